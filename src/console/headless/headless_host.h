@@ -1,0 +1,119 @@
+// A host with nothing real behind it: a virtual screen, a virtual clock that
+// jumps ahead whenever the game would wait, scripted keys and joystick, and logs
+// of tones, bells, commands and console-device text. Whole visits run in
+// milliseconds.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+
+namespace reelix {
+
+// Thrown when the game waits for the player and the script has nothing left.
+struct ScriptExhausted {
+  std::string what;
+};
+
+class HeadlessHost final : public Display,
+                           public KeySource,
+                           public Clock,
+                           public Speaker,
+                           public Joystick,
+                           public CommandRunner,
+                           public ConsoleTextSink {
+ public:
+  HeadlessHost();
+  Host host();
+
+  // Clock. Virtual time starts at 0 on the steady clock and at 12:00:00.00.
+  void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
+  std::int64_t now() const { return monotonic_; }
+
+  // Keys, each a PC key: one character, or "\0" and a scan code.
+  void pushKey(std::string key);
+  // Each character of the text as one key.
+  void type(std::string_view text);
+  std::size_t pendingKeys() const { return keys_.size(); }
+  // Runs an action once the steady clock reaches the given time.
+  void at(std::int64_t monotonicNs, std::function<void()> action);
+  // Asked whenever the game waits for the player with nothing scripted; returns
+  // false when it has nothing to add, and the wait then fails the test.
+  std::function<bool()> onIdle;
+  // Called before every tone is placed, with the count of tones so far.
+  std::function<void(std::size_t)> onTone;
+
+  // Joystick.
+  void setStick(std::optional<int> y) { stick_ = y; }
+  void pressButton(int button);
+  void holdButton(int button, bool held);
+
+  // Display and logs.
+  bool interactiveConsole = true;
+  const CellScreen& presented() const { return presented_; }
+  CursorState presentedCursor() const { return presentedCursor_; }
+  int presents = 0;
+  struct ToneRecord {
+    double frequency;
+    std::int64_t start;
+    std::int64_t end;
+  };
+  std::vector<ToneRecord> tones;
+  std::vector<std::int64_t> bells;
+  std::vector<std::int64_t> stops;
+  std::vector<std::string> commands;
+  std::string fatalNote;
+  // Every console-device text, as written.
+  std::string consoleText;
+  // The console-device text between two waits of the game.
+  std::vector<std::string> utterances;
+  // Replaces the built-in stand-ins for command lines when set.
+  std::function<CommandRunner::Result(const std::string&)> commandHandler;
+  // Fails the run when the virtual clock goes past this (a runaway loop).
+  std::int64_t timeLimitNs = 48LL * 3600 * 1'000'000'000;
+
+  // Display
+  void present(const CellScreen& screen, CursorState cursor) override;
+  void bell() override;
+  bool interactive() const override { return interactiveConsole; }
+  void noteFatal(std::string_view text) override { fatalNote = std::string(text); }
+  // KeySource
+  std::optional<std::string> pollKey() override;
+  // Clock
+  std::int64_t monotonicNs() override { return monotonic_; }
+  std::int64_t timeOfDayNs() override;
+  void sleepUntil(std::int64_t deadline, bool wakeOnKey) override;
+  // Speaker
+  void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
+  void stop() override { stops.push_back(monotonic_); }
+  // Joystick
+  std::optional<int> readStickY() override { return stick_; }
+  Buttons takeButtons() override;
+  // CommandRunner
+  Result run(const std::string& commandLine) override;
+  // ConsoleTextSink
+  void write(std::string_view bytes) override;
+  void gameWaits() override;
+
+ private:
+  void runDue();
+
+  std::int64_t monotonic_ = 0;
+  std::int64_t timeOfDayBase_;
+  std::deque<std::string> keys_;
+  std::multimap<std::int64_t, std::function<void()>> events_;
+  std::optional<int> stick_;
+  std::uint8_t pressed_ = 0;
+  std::uint8_t held_ = 0;
+  CellScreen presented_;
+  CursorState presentedCursor_;
+  std::string pendingUtterance_;
+};
+
+}  // namespace reelix

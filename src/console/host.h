@@ -1,0 +1,114 @@
+// The narrow interfaces through which the console layer reaches the machine.
+// Game code never sees these; only the Console does. Each host (terminal,
+// headless) provides one implementation of every interface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/cell_screen.h"
+
+namespace reelix {
+
+struct CursorState {
+  int row = 1;
+  int col = 1;
+  bool visible = false;
+};
+
+// Shows the cell model.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Make the host's display show this screen. Called at every point where the
+  // game waits, and only then, so a host may send just what changed.
+  virtual void present(const CellScreen& screen, CursorState cursor) = 0;
+  // The console's audible alert.
+  virtual void bell() = 0;
+  // True when neither standard input nor standard output is redirected.
+  virtual bool interactive() const = 0;
+  // A fatal failure's text, kept to be repeated where the player can read it
+  // after the display has been given back (standard error on a terminal).
+  virtual void noteFatal(std::string_view) {}
+};
+
+// Keys as the PC gives them: one character, or code 0 followed by a scan code.
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // The oldest waiting key, or nothing. Never waits.
+  virtual std::optional<std::string> pollKey() = 0;
+};
+
+// Time, and the one place where the game's thread may sleep.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // A steady clock, in nanoseconds.
+  virtual std::int64_t monotonicNs() = 0;
+  // Local time of day, in nanoseconds since midnight.
+  virtual std::int64_t timeOfDayNs() = 0;
+  // Sleep until the steady clock reaches the deadline; with wakeOnKey, return
+  // earlier once a key is waiting. Hosts keep their own chores (blinking,
+  // resizing, reading input) going while asleep.
+  virtual void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) = 0;
+};
+
+// The PC speaker. Tones are placed on the steady clock by the console layer:
+// the start of a tone that follows another is exactly that tone's end.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) = 0;
+  // Silence a tone that is still sounding (and any placed after it).
+  virtual void stop() = 0;
+};
+
+// Analogue joystick A's vertical axis and the four trigger buttons
+// (button 1 of A, button 1 of B, button 2 of A, button 2 of B).
+class Joystick {
+ public:
+  virtual ~Joystick() = default;
+  // A's vertical reading, 0 to 255, or nothing when the axis gives no answer.
+  virtual std::optional<int> readStickY() = 0;
+  // Buttons pressed since the last call (bit i for button i, latched so that a
+  // short tap is never lost), together with those held down now.
+  struct Buttons {
+    std::uint8_t pressed = 0;
+    std::uint8_t held = 0;
+  };
+  virtual Buttons takeButtons() = 0;
+};
+
+// The host's command interpreter.
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  enum class Result { Ran, OutOfMemory, CannotStart };
+  // Runs one command line and waits for it to end.
+  virtual Result run(const std::string& commandLine) = 0;
+};
+
+// Receives every text written to the console device, in order (the route to a
+// speech facility), and is told whenever the game waits.
+class ConsoleTextSink {
+ public:
+  virtual ~ConsoleTextSink() = default;
+  virtual void write(std::string_view cp437Bytes) = 0;
+  virtual void gameWaits() {}
+  virtual void keyTaken() {}
+};
+
+struct Host {
+  Display& display;
+  KeySource& keys;
+  Clock& clock;
+  Speaker& speaker;
+  Joystick& joystick;
+  CommandRunner& commands;
+  ConsoleTextSink& consoleText;
+};
+
+}  // namespace reelix

@@ -1,0 +1,46 @@
+#include "console/pc_clock.h"
+
+#include <cstdio>
+
+namespace reelix::pcclock {
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+// The timer runs at 1,193,180 / 65,536 ticks a second.
+constexpr std::int64_t kTimerHz = 1'193'180;
+constexpr std::int64_t kDivisor = 65'536;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+}  // namespace
+
+std::int64_t tickAt(std::int64_t ns) {
+  if (ns < 0) ns = 0;
+  return static_cast<std::int64_t>(static_cast<Wide>(ns) * kTimerHz / (kDivisor * kNsPerSecond));
+}
+
+std::int64_t tickStartNs(std::int64_t tick) {
+  Wide num = static_cast<Wide>(tick) * kDivisor * kNsPerSecond;
+  return static_cast<std::int64_t>((num + kTimerHz - 1) / kTimerHz);
+}
+
+std::int64_t hundredthsAt(std::int64_t tick) {
+  Wide h = static_cast<Wide>(tick) * kDivisor * 100 / kTimerHz;
+  return static_cast<std::int64_t>(h) % (86'400 * 100);
+}
+
+float clockSeconds(std::int64_t tick) {
+  return static_cast<float>(hundredthsAt(tick)) / 100.0f;
+}
+
+std::string clockText(std::int64_t tick) {
+  std::int64_t h = hundredthsAt(tick);
+  std::int64_t seconds = h / 100 + (h % 100 >= 50 ? 1 : 0);
+  seconds %= 86'400;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return buf;
+}
+
+}  // namespace reelix::pcclock
