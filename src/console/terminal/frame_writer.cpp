@@ -200,6 +200,7 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
                                int rows) {
   if (rows > CellScreen::kRows) rows = CellScreen::kRows;
   std::string out;
+  const bool clearing = !valid_;
   if (!valid_) {
     // Start from a known, cleared screen of blanks in light grey on black.
     pen_.known = false;
@@ -265,7 +266,7 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
     out += caps_.hideCursor;
     cursorShown_ = 0;
   }
-  if (caps_.synchronized && cellsChanged) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  if (caps_.synchronized && (cellsChanged || clearing)) out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }
 
