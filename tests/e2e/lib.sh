@@ -1,0 +1,266 @@
+# Shared helpers for the tests that drive the built game in tmux.
+# Source it after setting nothing; call e2e_init with the script's arguments
+# (the reelix binary and the source directory) and a short name.
+#
+# Every script gets its own tmux server (a private socket named after the
+# script and its pid) and its own scratch folder, so scripts run in parallel.
+
+# e2e_init NAME BIN SRC
+e2e_init() {
+  E2E_NAME=$1
+  bin=$(realpath "$2")
+  src=$(realpath "$3")
+  work=$(mktemp -d "${TMPDIR:-/tmp}/reelix-$E2E_NAME-XXXXXX")
+  sock="reelix-$E2E_NAME-$$"
+  E2E_PANE=game
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+
+tm() { tmux -L "$sock" "$@"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "---- screen ----" >&2
+  screen_text >&2 || true
+  if [[ -s "$work/.play.stderr" ]]; then
+    echo "---- the game's standard error ----" >&2
+    cat "$work/.play.stderr" >&2
+  fi
+  exit 1
+}
+
+# start_shell [COLS ROWS [TERM]]: a fresh tmux server with an interactive bash
+# in the scratch folder. Bells in the pane are counted in $work/.bells.
+start_shell() {
+  local cols=${1:-80} rows=${2:-25} term=${3:-}
+  local termopt=()
+  [[ -n "$term" ]] && termopt=(-f /dev/null)
+  tm -f /dev/null new-session -d -x "$cols" -y "$rows" -s "$E2E_PANE" \
+    "cd '$work' && PS1='$ ' exec bash --norc --noprofile -i"
+  tm set -g escape-time 0
+  tm set -g status off
+  tm set -g monitor-bell on
+  tm set -g bell-action any
+  tm set-hook -g alert-bell "run-shell 'echo bell >>$work/.bells'"
+  [[ -n "$term" ]] && tm set -g default-terminal "$term"
+  wait_for '$' 10
+}
+
+screen_text() { tm capture-pane -p -t "$E2E_PANE"; }
+# The screen with its colours (SGR sequences).
+screen_colours() { tm capture-pane -p -e -t "$E2E_PANE"; }
+# Row N (1-based) of the screen.
+screen_row() { screen_text | sed -n "${1}p"; }
+pane_format() { tm display-message -p -t "$E2E_PANE" "$1"; }
+bells() { [[ -e "$work/.bells" ]] && wc -l <"$work/.bells" || echo 0; }
+
+keys() { tm send-keys -t "$E2E_PANE" "$@"; }
+
+# wait_for TEXT [SECONDS]: until the screen shows the text.
+wait_for() {
+  local text=$1 seconds=${2:-20}
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for: $text"
+}
+
+# wait_gone TEXT [SECONDS]: until the screen no longer shows the text.
+wait_gone() {
+  local text=$1 seconds=${2:-20}
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if ! screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "still showing: $text"
+}
+
+# answer PROMPT KEY [NEXT]: presses a key at a prompt and waits until the game
+# has moved on: until NEXT shows, or else until the prompt has gone. A key that
+# landed while the prompt was still draining the keyboard is pressed again.
+answer() {
+  local prompt=$1 key=$2 next=${3:-}
+  wait_for "$prompt"
+  local tries=0
+  keys "$key"
+  while :; do
+    local now
+    now=$(screen_text)
+    if [[ -n "$next" ]]; then
+      grep -qF -- "$next" <<<"$now" && return 0
+    else
+      grep -qF -- "$prompt" <<<"$now" || return 0
+    fi
+    sleep 0.2
+    tries=$((tries + 1))
+    if ((tries % 15 == 0)) && grep -qF -- "$prompt" <<<"$now"; then keys "$key"; fi
+    ((tries > 150)) && fail "the game did not move on from: $prompt"
+  done
+}
+
+# run_game [VAR=VALUE...]: starts the game from the shell through a small
+# script. It records the terminal settings before and after ($work/stty.before,
+# $work/.play.stty.after), the game's pid ($work/pid) and its exit status
+# ($work/.play.status). Shell redirections for the game may be given in
+# E2E_REDIRECT (standard error stays on the terminal unless it says otherwise).
+run_game() {
+  local envs=(REELIX_AUDIO=none REELIX_SPEECH= "$@")
+  rm -f "$work/status" "$work/pid"
+  {
+    echo '#!/bin/sh'
+    echo 'stty -g >"$0.stty.before"'
+    printf 'env -u PAGER -u COMSPEC %s sh -c '\''echo $$ >"$1/pid"; shift; exec "$@"'\'' sh %q %q %s\n' \
+      "$(printf '%q ' "${envs[@]}")" "$work" "$bin" "${E2E_REDIRECT:-}"
+    echo 'echo $? >"$0.status.tmp"'
+    echo 'stty -g >"$0.stty.after"'
+    echo 'mv "$0.status.tmp" "$0.status"'
+  } >"$work/.play"
+  chmod +x "$work/.play"
+  rm -f "$work/.play.status" "$work/.play.stty.after"
+  keys "$work/.play" Enter
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    [[ -s "$work/pid" ]] && break
+    sleep 0.05
+  done
+}
+
+game_pid() { cat "$work/pid"; }
+
+# wait_exit [SECONDS]: until the game has ended; prints its exit status.
+wait_exit() {
+  local seconds=${1:-20}
+  local deadline=$((SECONDS + seconds))
+  while ((SECONDS < deadline)); do
+    if [[ -e "$work/.play.status" ]]; then
+      cat "$work/.play.status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the game did not end"
+}
+
+game_stderr() { cat "$work/.play.stderr" 2>/dev/null; }
+
+# expect_restored: the terminal is back as the game found it: the same stty
+# settings, the normal screen, the cursor visible.
+expect_restored() {
+  local what=${1:-the game}
+  sleep 0.2
+  cmp -s "$work/.play.stty.before" "$work/.play.stty.after" ||
+    fail "after $what the terminal settings differ: $(cat "$work/.play.stty.before") vs $(cat "$work/.play.stty.after")"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after $what the alternate screen is still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after $what the cursor is hidden"
+}
+
+# The door: the pay table and the machine choice.
+door_prompt='or press M for more information about the game.'
+money_prompt='OK, and how much money did you bring with you, to lose ?'
+device_prompt='Press #1 for keyboard or #2 for joystick'
+coin_prompt='Press Enter to insert coin or ESC to cash out'
+pull_prompt='Press Enter to pull the arm'
+stick_coin_prompt='Pull the trigger to insert a coin or ESC to cash out'
+stick_pull_prompt='Pull the joystick as if it were the slot machine arm'
+
+# sit_down MACHINE-KEY AMOUNT [DEVICE]: from the door to the first coin prompt.
+sit_down() {
+  local machine=$1 amount=$2 device=${3:-1}
+  answer "$door_prompt" "$machine" "$money_prompt"
+  keys "$amount" Enter
+  if [[ $device == 1 ]]; then
+    answer "$device_prompt" 1 "$coin_prompt"
+  else
+    answer "$device_prompt" 2 "$stick_coin_prompt"
+  fi
+}
+
+# play_round: one coin and one pull with the keyboard, until the result shows
+# (the pays line is rewritten at every round: wait until the arm has cleared it
+# and the new one is there).
+play_round() {
+  answer "$coin_prompt" Enter "$pull_prompt"
+  answer "$pull_prompt" Enter
+  wait_for 'Pays $' 30
+  wait_for "$coin_prompt" 30
+}
+
+copy_data() { cp "$src/data/sltwheel.dat" "$src/data/reelix.doc" "$work/"; }
+
+# cell_colour ROW COL: the colours of one cell (1-based) as tmux holds them,
+# "FG BG" with the PC palette numbers 0 to 15 (d for the terminal's default), and
+# " blink" when the cell blinks.
+cell_colour() { screen_colours | colour_at "$1" "$2"; }
+# colour_at ROW COL: the same, of a capture with colours on standard input.
+colour_at() {
+  LC_ALL=C awk -v row="$1" -v col="$2" '
+    function sgr(params,   n, p, i, v) {
+      n = split(params, p, ";")
+      if (n == 0 || params == "") { fg = "d"; bg = "d"; bold = 0; blink = 0; return }
+      for (i = 1; i <= n; i++) {
+        v = p[i] + 0
+        if (p[i] == "" || v == 0) { fg = "d"; bg = "d"; bold = 0; blink = 0 }
+        else if (v == 1) bold = 1
+        else if (v == 22) bold = 0
+        else if (v == 5) blink = 1
+        else if (v == 25) blink = 0
+        else if (v >= 30 && v <= 37) fg = v - 30
+        else if (v == 39) fg = "d"
+        else if (v >= 40 && v <= 47) bg = v - 40
+        else if (v == 49) bg = "d"
+        else if (v >= 90 && v <= 97) fg = v - 90 + 8
+        else if (v >= 100 && v <= 107) bg = v - 100 + 8
+        else if ((v == 38 || v == 48) && p[i + 1] == "5") {
+          if (v == 38) fg = p[i + 2] + 0; else bg = p[i + 2] + 0
+          i += 2
+        }
+      }
+    }
+    # The terminal numbers colours in ANSI order; the PC palette swaps red and blue.
+    function pc(n) {
+      if (n == "d" || n > 15) return n
+      return substr("04261537", n % 8 + 1, 1) + (n >= 8 ? 8 : 0)
+    }
+    BEGIN { fg = "d"; bg = "d"; bold = 0; blink = 0 }
+    {
+      line = $0; c = 0; i = 1; len = length(line)
+      while (i <= len) {
+        ch = substr(line, i, 1)
+        if (ch == "\033" && substr(line, i + 1, 1) == "[") {
+          j = i + 2
+          while (j <= len && substr(line, j, 1) ~ /[0-9;]/) j++
+          if (substr(line, j, 1) == "m") sgr(substr(line, i + 2, j - i - 2))
+          i = j + 1
+          continue
+        }
+        # A UTF-8 character: its first byte and its continuation bytes.
+        b = ch; i++
+        while (i <= len && substr(line, i, 1) >= "\200" && substr(line, i, 1) < "\300") i++
+        c++
+        if (NR == row && c == col) {
+          f = fg
+          if (bold && f != "d" && f < 8) f += 8
+          printf "%s %s%s\n", pc(f), pc(bg), blink ? " blink" : ""
+          exit
+        }
+      }
+      if (NR == row) { printf "d d\n"; exit }
+    }'
+}
+
+# screen_cells ROW COL LEN: the characters of LEN cells of a row from COL.
+screen_cells() {
+  local LC_ALL=C.UTF-8
+  local line
+  line=$(screen_row "$1")
+  line="$line$(printf '%80s' '')"
+  printf '%s\n' "${line:$(($2 - 1)):$3}"
+}
