@@ -68,6 +68,15 @@ CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The command belongs to the game's screen: whatever of standard input,
+    // output or error the player redirected, it reads and writes the terminal
+    // (a pager such as more takes its keys from standard error).
+    int tty = ::open("/dev/tty", O_RDWR);
+    if (tty >= 0) {
+      for (int fd = 0; fd <= 2; ++fd)
+        if (!::isatty(fd)) ::dup2(tty, fd);
+      if (tty > 2) ::close(tty);
+    }
     ::execvp(args[0], args.data());
     int e = errno;
     [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
