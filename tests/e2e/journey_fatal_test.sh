@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# A missing and a malformed wheel file stop the game at the door: the message,
+# "Hit any key to return to system", one key, exit status 255, the terminal as
+# it was and the message still there to read on the shell's screen (standard
+# error). The batch file written before the wheel file is read stays behind.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init fatal "$1" "$2"
+
+# stops_with MESSAGE: the game shows the message, waits for a key, ends.
+stops_with() {
+  local message=$1
+  run_game
+  wait_for "$message"
+  wait_for 'Hit any key to return to system'
+  # The game waits for the key, however long it takes.
+  sleep 1
+  [[ -e "$work/.play.status" ]] && fail "the game ended without waiting for a key"
+  [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the message is not on the game's screen"
+  keys x
+  local status
+  status=$(wait_exit)
+  [[ $status == 255 ]] || fail "the game ended with status $status, not 255"
+  expect_restored "\"$message\""
+  screen_text | grep -qF "$message" || fail "the message is not left on the terminal"
+  [[ -e "$work/smile.bat" ]] || fail "smile.bat was not left behind"
+  rm -f "$work/smile.bat"
+  keys clear Enter
+  wait_gone "$message"
+}
+
+start_shell
+stops_with 'File not found'
+
+# Lines ended by a line feed alone are one long line: the second is missing.
+printf 'RAVEN\nCHERRY\nACORN\nCLOVER\nBELL\nKETTLE\n' >"$work/sltwheel.dat"
+stops_with 'Input past end of file'
+
+# Five lines are one too few.
+printf 'RAVEN\r\nCHERRY\r\nACORN\r\nCLOVER\r\nBELL\r\n' >"$work/sltwheel.dat"
+stops_with 'Input past end of file'
+echo "fatal wheel files: ok"
