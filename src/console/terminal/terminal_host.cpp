@@ -518,9 +518,13 @@ void TerminalHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
 void TerminalHost::beginCommand() {
   draw();
   std::string out = "\x1b[0m";
-  int row = std::clamp(cursor_.row, 1, std::max(1, std::min(rows_, 25)));
-  int col = std::clamp(cursor_.col, 1, 80);
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  // A command that follows another one goes on where that one left the
+  // cursor, as on the PC; otherwise it starts at the game's cursor.
+  if (!afterCommand_) {
+    int row = std::clamp(cursor_.row, 1, std::max(1, std::min(rows_, 25)));
+    int col = std::clamp(cursor_.col, 1, 80);
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  }
   out += settings_.caps.showCursor;
   writeOut(out);
   inCommand_ = true;
