@@ -66,7 +66,11 @@ for ((page = 0; page < 20; ++page)); do
   sleep 0.3
 done
 wait_for 'press any key to continue'
-screen_text | grep -qF 'UTF-8.' || fail "the help document's last line did not show"
+# The echo goes on below what the pager left on the screen.
+last_doc=$(screen_text | grep -nF 'UTF-8.' | tail -1 | cut -d: -f1)
+prompt_row=$(screen_text | grep -nF 'press any key to continue' | tail -1 | cut -d: -f1)
+[[ -n "$last_doc" ]] || fail "the help document's last line did not show"
+((prompt_row > last_doc)) || fail "the closing prompt (row $prompt_row) is not below the document (row $last_doc)"
 
 # The wheel file is read anew at every visit: the next door shows the new
 # names. Blanks lead and pad, long names are cut, a comma and a quote are

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The joystick chosen with no joystick attached: the stick reads 0, so both
+# thresholds are 0; a key still inserts the coin, the pull counts at its first
+# reading, and the round plays through to the next coin prompt.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init joystick "$1" "$2"
+copy_data
+
+start_shell
+run_game
+sit_down n 1 2
+screen_text | grep -qF "$device_prompt" && fail "the device prompt was not erased"
+answer "$stick_coin_prompt" Enter
+# No key is needed for the pull: the reels spin and the result shows.
+wait_for 'Pays $' 30
+wait_for "$stick_coin_prompt" 30
+# One coin taken, the payout added (a loss shows "0", a win "###.##").
+pays=$(screen_cells 6 69 6 | tr -d ' ')
+[[ $pays == 0 ]] && pays=0.00
+cents=$((95 + 10#${pays/./}))
+want=$(printf '%3d.%02d' $((cents / 100)) $((cents % 100)))
+[[ $(screen_cells 20 35 6) == "$want" ]] ||
+  fail "the money line shows '$(screen_cells 20 35 6)', not '$want' after paying $pays"
+answer "$stick_coin_prompt" Escape 'Press E to Exit the casino'
+screen_text | grep -qF 'You played the slot machine  1  times' || fail "the summary does not count 1 play"
+keys E
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "the game ended with status $status"
+expect_restored 'E'
+echo "joystick without a joystick: ok"

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The folder the game is played in: one where nothing can be created (the
+# batch file fails: "Path/File access error", the key wait, status 255), one
+# where "smile.bat" is a symbolic link (the link goes, its target stays as it
+# was), and one without the help document (the pager says so, and a key
+# brings the door back).
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init files "$1" "$2"
+copy_data
+start_shell
+
+# A folder that has been removed: creating a file there fails even for root,
+# who ignores permissions.
+mkdir "$work/gone"
+keys "cd '$work/gone' && rmdir '$work/gone' && cd ." Enter
+run_game
+wait_for 'Path/File access error'
+wait_for 'Hit any key to return to system'
+sleep 0.5
+keys x
+status=$(wait_exit)
+[[ $status == 255 ]] || fail "in a folder where nothing can be made the game ended with $status, not 255"
+expect_restored 'a failure to create smile.bat'
+keys "cd '$work' && clear" Enter
+wait_gone 'Path/File access error'
+
+# Without root, a read-only folder does the same.
+if (($(id -u) != 0)); then
+  mkdir "$work/ro"
+  cp "$work/sltwheel.dat" "$work/ro/"
+  chmod 555 "$work/ro"
+  keys "cd '$work/ro'" Enter
+  run_game
+  wait_for 'Path/File access error'
+  sleep 0.5
+  keys x
+  status=$(wait_exit)
+  [[ $status == 255 ]] || fail "in a read-only folder the game ended with $status, not 255"
+  keys "cd '$work' && clear" Enter
+fi
+
+# smile.bat as a link to a file of the player's and as a dangling link.
+printf 'keep me\n' >"$work/precious.txt"
+for target in precious.txt nowhere.txt; do
+  ln -sf "$target" "$work/smile.bat"
+  run_game
+  wait_for "$door_prompt"
+  [[ -e "$work/smile.bat" || -L "$work/smile.bat" ]] && fail "smile.bat is still there at the door"
+  [[ $(cat "$work/precious.txt") == 'keep me' ]] || fail "the link's target was changed"
+  [[ -e "$work/nowhere.txt" ]] && fail "the dangling link's target was created"
+  answer "$door_prompt" n "$money_prompt"
+  keys 1 Enter
+  answer "$device_prompt" 1 "$coin_prompt"
+  answer "$coin_prompt" Escape 'Press E to Exit the casino'
+  keys E
+  status=$(wait_exit)
+  [[ $status == 0 ]] || fail "the game ended with status $status"
+done
+
+# No help document: the pager's complaint, the key wait, the door again.
+rm "$work/reelix.doc"
+run_game
+answer "$door_prompt" m 'press any key to continue'
+screen_text | grep -qF 'reelix.doc' || fail "nothing on the help screen names the missing document"
+sleep 0.3
+keys x
+wait_for "$door_prompt"
+answer "$door_prompt" n "$money_prompt"
+keys 1 Enter
+answer "$device_prompt" 1 "$coin_prompt"
+answer "$coin_prompt" Escape 'Press E to Exit the casino'
+keys E
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "after the missing help document the game ended with status $status"
+expect_restored 'the missing help document'
+echo "files and folders: ok"
