@@ -88,6 +88,7 @@ CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
   if (pid < 0) {
     result = resultFor(forkError);
   } else {
+    setRunningCommand(pid);
     int childError = 0;
     ssize_t n;
     do {
@@ -96,6 +97,7 @@ CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    setRunningCommand(0);
     if (n == static_cast<ssize_t>(sizeof childError)) result = resultFor(childError);
   }
   ::close(report[0]);

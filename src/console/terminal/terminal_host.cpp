@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <term.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ struct SignalState {
   volatile sig_atomic_t inCommand = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  // A command under way (its pid), or 0.
+  volatile pid_t command = 0;
 };
 SignalState g;
 
@@ -85,8 +88,25 @@ void enterNow() {
   g.active = 1;
 }
 
+// Async-signal-safe: ends the command under way with the game and waits a
+// moment for it, so that it gives the terminal up before we restore it.
+void endCommandNow(int sig) {
+  pid_t child = g.command;
+  if (child <= 0) return;
+  g.command = 0;
+  ::kill(child, sig == SIGHUP ? SIGHUP : SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(child, nullptr, WNOHANG) != 0) return;
+    timespec pause{0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
 void onFatalSignal(int sig) {
   int saved = errno;
+  endCommandNow(sig);
   leaveNow();
   // The handler was reset on entry; the signal now does what it always does.
   ::signal(sig, SIG_DFL);
@@ -223,6 +243,10 @@ TerminalSettings readSettings(int fd) {
 }
 
 }  // namespace
+
+void setRunningCommand(pid_t pid) {
+  g.command = pid;
+}
 
 BlinkMode blinkModeFrom(const char* value) {
   if (value == nullptr) return BlinkMode::Software;

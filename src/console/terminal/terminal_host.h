@@ -2,6 +2,7 @@
 // read through the key decoder, with the steady clock and the local time of day.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -23,6 +24,10 @@ struct TerminalSettings {
   std::string leave;  // everything back as it was
   std::string bell = "\a";
 };
+
+// The command the game is waiting for (0 when none): a signal that ends the
+// game ends it first, so that nothing is left reading the terminal.
+void setRunningCommand(pid_t pid);
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
 BlinkMode blinkModeFrom(const char* value);
