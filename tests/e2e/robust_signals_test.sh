@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Every way the game can be stopped from outside gives the terminal back as it
+# was found (the same stty settings, the normal screen, the cursor visible) and
+# ends by that signal: SIGTERM, SIGHUP and a crash (SIGSEGV) during a spin,
+# SIGTERM at the line input, SIGTERM and SIGHUP while the help pager runs (the
+# pager goes too). A celebration cannot be brought about from outside; the
+# spin stands for the moments when the screen changes by itself.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init signals "$1" "$2"
+copy_data
+start_shell
+
+signal_number() { kill -l "$1"; }
+
+# stopped SIGNAL WHEN: the game ended by the signal, the terminal restored.
+stopped() {
+  local sig=$1 when=$2 status
+  status=$(wait_exit 10)
+  [[ $status == $((128 + $(signal_number "$sig"))) ]] ||
+    fail "SIG$sig $when: the game ended with status $status"
+  expect_restored "SIG$sig $when"
+  keys clear Enter
+  sleep 0.2
+}
+
+for sig in TERM HUP SEGV; do
+  run_game
+  sit_down n 1
+  answer "$coin_prompt" Enter "$pull_prompt"
+  answer "$pull_prompt" Enter
+  sleep 1.5
+  kill -"$sig" "$(game_pid)"
+  stopped "$sig" 'during a spin'
+done
+
+run_game
+answer "$door_prompt" q "$money_prompt"
+keys 12
+sleep 0.3
+kill -TERM "$(game_pid)"
+stopped TERM 'at the line input'
+
+for sig in TERM HUP; do
+  run_game
+  answer "$door_prompt" m '--More--'
+  pager=$(pgrep -P "$(game_pid)" || true)
+  [[ -n "$pager" ]] || fail "no pager runs under the game"
+  kill -"$sig" "$(game_pid)"
+  stopped "$sig" 'in the help pager'
+  for p in $pager; do
+    if kill -0 "$p" 2>/dev/null; then
+      kill -KILL "$p"
+      fail "SIG$sig in the help pager left the pager running"
+    fi
+  done
+done
+echo "signals: ok"
