@@ -3,7 +3,13 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test clean format
+FUZZ_BUILD ?= build-fuzz
+SANITIZE_BUILD ?= build-sanitize
+# Seconds each fuzz target runs for.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = wheel_lines line_input key_decoder
+
+.PHONY: all deps configure build play test clean format fuzz sanitize
 
 all: build
 
@@ -22,8 +28,35 @@ play: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
+# tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)" >&2; exit 1; }
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DREELIX_FUZZ=ON -DREELIX_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS:%=%_fuzz)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/crashes; \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  if ! $(FUZZ_BUILD)/tests/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	      -max_len=4096 -artifact_prefix=$(FUZZ_BUILD)/crashes/$$t- \
+	      $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t >$(FUZZ_BUILD)/$$t.log 2>&1; then \
+	    tail -n 60 $(FUZZ_BUILD)/$$t.log >&2; echo "fuzz target $$t failed" >&2; exit 1; \
+	  fi; \
+	  tail -n 1 $(FUZZ_BUILD)/$$t.log; \
+	done
+
+# The unit and headless tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any report fails the run.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 REELIX_SOAK_ROUNDS=2000 \
+	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
