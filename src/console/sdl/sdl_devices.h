@@ -1,0 +1,41 @@
+// The real speaker and joystick, on SDL2. Open them before the terminal is
+// taken over, keep them for the whole run, and print the notes (if any) on
+// standard error once the terminal has been given back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/host.h"
+
+namespace reelix {
+
+struct SdlDevices {
+  std::unique_ptr<Speaker> speaker;    // never null; silent when there is no sound
+  std::unique_ptr<Joystick> joystick;  // never null; answers nothing without SDL
+  // One plain line for the player, empty when all is well ("no audio device:
+  // ..."). Never shown on the game's screen.
+  std::string notes;
+};
+
+// Settings from the environment: REELIX_AUDIO=none plays without sound;
+// REELIX_VOLUME from 0 to 100 sets the loudness. SDL's own variables
+// (SDL_AUDIODRIVER, SDL_GAMECONTROLLERCONFIG, ...) are honoured as SDL does.
+// The clock is the game's; tones are placed against it.
+SdlDevices openSdlDevices(Clock& clock);
+
+// A speaker that keeps quiet.
+class SilentSpeaker final : public Speaker {
+ public:
+  void tone(double, std::int64_t, std::int64_t) override {}
+  void stop() override {}
+};
+
+// A joystick port with nothing plugged in.
+class AbsentJoystick final : public Joystick {
+ public:
+  std::optional<int> readStickY() override { return std::nullopt; }
+  Buttons takeButtons() override { return {}; }
+};
+
+}  // namespace reelix
