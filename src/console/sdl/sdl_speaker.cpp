@@ -122,10 +122,12 @@ double SdlSpeaker::frameNow() const {
 
 void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) {
   double now = frameNow();
-  // A tone after a pause goes one buffer after the frame being rendered now,
-  // moved by however far its start lies from the present on the game's clock.
-  double fresh =
-      now + bufferFrames_ + static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
+  // A tone after a pause goes one buffer beyond what the callback may already
+  // have rendered (up to a buffer ahead of now), moved by however far its
+  // start lies from the present on the game's clock. The chain after it then
+  // has a buffer's slack for the game thread waking late.
+  double fresh = now + 2.0 * bufferFrames_ +
+                 static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
   ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, fresh);
   if (!queue_.push(Command{false, e})) {
     timeline_.breakChain();
