@@ -155,7 +155,7 @@ void SdlSpeaker::render(std::int16_t* out, int frames) {
     if (c.stop) {
       renderer_.stop();
     } else {
-      renderer_.add(c.tone);
+      if (renderer_.add(c.tone) > 0) lateTones_.fetch_add(1, std::memory_order_relaxed);
     }
   }
   int done = 0;

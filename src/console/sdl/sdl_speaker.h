@@ -43,6 +43,9 @@ class SdlSpeaker final : public Speaker {
   using PlaceHook = void (*)(void* user, const ToneEvent& tone, double frameNow);
   void setPlaceHook(PlaceHook hook, void* user);
   int bufferFrames() const { return bufferFrames_; }
+  // Tones that reached the callback after their place had been rendered, so
+  // that they (and their chain) sounded late.
+  int lateTones() const { return lateTones_.load(std::memory_order_relaxed); }
 
  private:
   SdlSpeaker(Clock& clock, int volume);
@@ -70,6 +73,7 @@ class SdlSpeaker final : public Speaker {
   std::atomic<std::uint32_t> publishSeq_{0};
   std::atomic<std::int64_t> publishedFrame_{0};
   std::atomic<std::int64_t> publishedNs_{0};
+  std::atomic<int> lateTones_{0};
   std::atomic<RenderHook> renderHook_{nullptr};
   std::atomic<void*> renderUser_{nullptr};
   PlaceHook placeHook_ = nullptr;

@@ -100,22 +100,25 @@ float SquareRenderer::step(double x) const {
   return stepTable_[i] + (stepTable_[i + 1] - stepTable_[i]) * frac;
 }
 
-void SquareRenderer::add(ToneEvent tone) {
+double SquareRenderer::add(ToneEvent tone) {
   if (tone.anchored) shift_ = 0;
   double start = tone.startFrame + shift_;
   const auto first = static_cast<double>(next_);
+  double late = 0;
   if (start < first) {
-    shift_ += first - start;
+    late = first - start;
+    shift_ += late;
     start = first;
   }
   double length = tone.endFrame - tone.startFrame;
-  if (!(length > 0)) return;
+  if (!(length > 0)) return late;
   tone.startFrame = start;
   tone.endFrame = start + length;
   if (!tones_.empty() && tones_.back().endFrame > start) {
     tones_.back().endFrame = std::max(start, tones_.back().startFrame);
   }
   tones_.push_back(tone);
+  return late;
 }
 
 void SquareRenderer::stop() {
@@ -154,6 +157,11 @@ void SquareRenderer::render(float* out, std::size_t n) {
   if (tones_.empty() && lastIn_ == 0.0f) {
     // Nothing sounds: only the filter's tail, if any, remains.
     float y = lastOut_;
+    if (y == 0.0f) {
+      std::fill(out, out + n, 0.0f);
+      next_ += static_cast<std::int64_t>(n);
+      return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       y = static_cast<float>(highPassCoefficient_) * y;
       if (std::fabs(y) < 1e-6f) y = 0.0f;

@@ -56,8 +56,9 @@ class SquareRenderer {
 
   // Adds a tone; tones come in time order. A tone that arrives after the
   // renderer has passed its start is moved to the first frame not yet
-  // rendered, and the tones chained to it move with it.
-  void add(ToneEvent tone);
+  // rendered, and the tones chained to it move with it. Returns how many
+  // frames this tone was moved by its own lateness (0 when on time).
+  double add(ToneEvent tone);
   // Silences what is sounding from the next frame to be rendered, and drops
   // every tone placed after it.
   void stop();

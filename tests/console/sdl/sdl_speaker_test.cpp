@@ -91,8 +91,8 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
   auto speaker = SdlSpeaker::open(clock, options, why);
   ASSERT_NE(speaker, nullptr) << why;
   {
-    Console console(Host{h.display, h.keys, clock, *speaker, h.joystick, h.commands,
-                         h.consoleText});
+    Console console(
+        Host{h.display, h.keys, clock, *speaker, h.joystick, h.commands, h.consoleText});
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     // Three clinks, each followed by the rest of a timer tick.
     for (int i = 0; i < 3; ++i) {
