@@ -23,6 +23,7 @@
 
 #include "console/console.h"
 #include "console/headless/headless_host.h"
+#include "console/sdl/sdl_joystick.h"
 #include "console/sdl/sdl_speaker.h"
 #include "console/sdl/square_renderer.h"
 
@@ -259,5 +260,15 @@ int main() {
   auto c = steadyNowNs();
   std::printf("renderer: %.1f us per second of silence, %.1f us per second of 1555 Hz\n",
               static_cast<double>(b - a) / 60 / 1e3, static_cast<double>(c - b) / 60 / 1e3);
+  // The joystick's reading as the game's polling loops call it.
+  std::string noJoystick;
+  auto stick = SdlJoystick::open(noJoystick);
+  if (stick) {
+    auto j0 = steadyNowNs();
+    for (int i = 0; i < 100000; ++i) stick->readStickY();
+    auto j1 = steadyNowNs();
+    std::printf("readStickY (events pumped each call, no device): %.2f us per call\n",
+                static_cast<double>(j1 - j0) / 100000 / 1e3);
+  }
   return 0;
 }

@@ -125,9 +125,13 @@ void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t end
   // A tone after a pause goes one buffer beyond what the callback may already
   // have rendered (up to a buffer ahead of now), moved by however far its
   // start lies from the present on the game's clock. The chain after it then
-  // has a buffer's slack for the game thread waking late.
-  double fresh = now + 2.0 * bufferFrames_ +
-                 static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
+  // has at least a buffer's slack for the game thread waking late, or for a
+  // device that consumes a little faster than the steady clock runs. Each
+  // tone that came too late all the same adds a quarter buffer, up to one more.
+  int late = std::min(lateTones_.load(std::memory_order_relaxed), 4);
+  double lead = bufferFrames_ * (2.0 + 0.25 * late);
+  double fresh =
+      now + lead + static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
   ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, fresh);
   if (!queue_.push(Command{false, e})) {
     timeline_.breakChain();

@@ -88,6 +88,8 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
   std::string why;
   SdlSpeaker::Options options;
   options.volume = 100;
+  // The larger buffer gives the chain more slack on a busy test machine.
+  options.bufferFrames = 512;
   auto speaker = SdlSpeaker::open(clock, options, why);
   ASSERT_NE(speaker, nullptr) << why;
   {
@@ -104,6 +106,7 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
     console.beep();  // waits for the last tone
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
+  EXPECT_EQ(speaker->lateTones(), 0);
   speaker.reset();  // closes the device: the file is complete
 
   const double step = 0.8 * 32767;  // full volume: one step of the speaker
