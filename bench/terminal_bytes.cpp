@@ -2,8 +2,6 @@
 // screens: a full 80x25 frame of a cabinet-like screen with about 10% blinking
 // cells, a change of one cell, and one flip of the blink phase.
 // Usage: terminal_bytes_bench [TERM]   (default xterm-256color)
-#include <curses.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -14,7 +12,12 @@
 #include "console/cell_screen.h"
 #include "console/cp437.h"
 #include "console/terminal/frame_writer.h"
-#include "console/terminal/terminal_host.h"
+
+// After our own headers: term.h defines macros named like their functions.
+// clang-format off
+#include <curses.h>
+#include <term.h>
+// clang-format on
 #undef lines
 #undef columns
 
