@@ -5,8 +5,16 @@
 #include "game/summary.h"
 
 namespace reelix {
-void enterCasino(Game&) { throw std::logic_error("enterCasino is not built yet"); }
-void showHelp(Game&) { throw std::logic_error("showHelp is not built yet"); }
-std::string timeText(std::string_view) { throw std::logic_error("timeText is not built yet"); }
-void cashOut(Game&) { throw std::logic_error("cashOut is not built yet"); }
+void enterCasino(Game&) {
+  throw std::logic_error("enterCasino is not built yet");
+}
+void showHelp(Game&) {
+  throw std::logic_error("showHelp is not built yet");
+}
+std::string timeText(std::string_view) {
+  throw std::logic_error("timeText is not built yet");
+}
+void cashOut(Game&) {
+  throw std::logic_error("cashOut is not built yet");
+}
 }  // namespace reelix

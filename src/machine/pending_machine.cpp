@@ -5,7 +5,6 @@
 #include "machine/payout.h"
 
 namespace reelix {
-void loadSymbolSet(Game&) { throw std::logic_error("loadSymbolSet is not built yet"); }
 void setUpReels(Game&) { throw std::logic_error("setUpReels is not built yet"); }
 void buildReelStrips(Game&) { throw std::logic_error("buildReelStrips is not built yet"); }
 void stepReel(Game&, int) { throw std::logic_error("stepReel is not built yet"); }
