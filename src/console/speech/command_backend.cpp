@@ -181,7 +181,7 @@ std::string CommandBackend::note() const {
     text += std::to_string(dropped_) + " utterances were dropped because the speech command \"" +
             name_ + "\" did not keep up";
   }
-  return text.empty() ? text : "reelix: " + text;
+  return text;
 }
 
 }  // namespace reelix::speech

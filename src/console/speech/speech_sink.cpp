@@ -33,10 +33,11 @@ void GatheringSink::keyTaken() {
 }
 
 std::string GatheringSink::note() const {
+  std::string text = setupNote_;
   std::string backendNote = backend_ ? backend_->note() : std::string();
-  if (setupNote_.empty()) return backendNote;
-  if (backendNote.empty()) return setupNote_;
-  return setupNote_ + "; " + backendNote;
+  if (!text.empty() && !backendNote.empty()) text += "; ";
+  text += backendNote;
+  return text.empty() ? text : "reelix: " + text;
 }
 
 namespace {
@@ -62,12 +63,12 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const char* setting, const char* rate
     std::optional<int> parsedRate = parseRate(rate);
     std::string setupNote;
     if (rateGiven && !parsedRate)
-      setupNote = "reelix: REELIX_SPEECH_RATE=\"" + std::string(rate) +
+      setupNote = "REELIX_SPEECH_RATE=\"" + std::string(rate) +
                   "\" is not a number from -100 to 100; the speech rate was left as it was";
     std::string error;
     std::optional<SpeechdApi> api = loadSpeechd(error);
     if (!api) {
-      std::string off = "reelix: speech is off: " + error;
+      std::string off = "speech is off: " + error;
       return std::make_unique<GatheringSink>(nullptr,
                                              setupNote.empty() ? off : setupNote + "; " + off);
     }
@@ -80,19 +81,19 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const char* setting, const char* rate
     std::vector<std::string> argv = splitCommandLine(choice.substr(kCommand.size()));
     if (argv.empty())
       return std::make_unique<GatheringSink>(
-          nullptr, "reelix: speech is off: REELIX_SPEECH=\"" + std::string(choice) +
+          nullptr, "speech is off: REELIX_SPEECH=\"" + std::string(choice) +
                        "\" names no command (or a quote is not closed)");
     std::string setupNote;
     if (rateGiven)
       setupNote =
-          "reelix: REELIX_SPEECH_RATE applies to speechd only; give a speech command its rate "
+          "REELIX_SPEECH_RATE applies to speechd only; give a speech command its rate "
           "in its own command line";
     return std::make_unique<GatheringSink>(std::make_unique<CommandBackend>(std::move(argv)),
                                            setupNote);
   }
 
   return std::make_unique<GatheringSink>(
-      nullptr, "reelix: speech is off: REELIX_SPEECH=\"" + std::string(choice) +
+      nullptr, "speech is off: REELIX_SPEECH=\"" + std::string(choice) +
                    "\" is none of off, speechd and command:<command line>");
 }
 

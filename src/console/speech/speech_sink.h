@@ -29,7 +29,7 @@ class SpeechBackend {
   virtual void say(const std::string& utf8Utterance) = 0;
   // The player has moved on: silence what is still being said or queued.
   virtual void cancel() = 0;
-  // What failed, in one plain line, or an empty text.
+  // What failed, or an empty text (the sink makes the line of it).
   virtual std::string note() const = 0;
 };
 

@@ -196,7 +196,7 @@ std::string SpeechdBackend::note() const {
     text += std::to_string(shared_->dropped) +
             " utterances were dropped while speech-dispatcher was busy";
   }
-  return text.empty() ? text : "reelix: " + text;
+  return text;
 }
 
 }  // namespace reelix::speech

@@ -124,7 +124,7 @@ TEST_F(CommandBackendTest, AMissingCommandIsNotedAndIgnored) {
   CommandBackend backend({"reelix-no-such-speech-command"});
   backend.say("hello");
   EXPECT_EQ(backend.note(),
-            "reelix: speech is off: the speech command \"reelix-no-such-speech-command\" could "
+            "speech is off: the speech command \"reelix-no-such-speech-command\" could "
             "not be started (No such file or directory)");
 }
 

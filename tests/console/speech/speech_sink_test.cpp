@@ -16,12 +16,12 @@ struct RecordingBackend final : SpeechBackend {
   explicit RecordingBackend(std::vector<std::string>* l) : log(l) {}
   void say(const std::string& u) override { log->push_back("say " + u); }
   void cancel() override { log->push_back("cancel"); }
-  std::string note() const override { return "reelix: it broke"; }
+  std::string note() const override { return "it broke"; }
 };
 
 TEST(GatheringSink, OneCancelForARunOfKeysAndNoneBeforeAnythingWasSaid) {
   std::vector<std::string> log;
-  GatheringSink sink(std::make_unique<RecordingBackend>(&log), "reelix: set-up note");
+  GatheringSink sink(std::make_unique<RecordingBackend>(&log), "set-up note");
   sink.keyTaken();
   sink.write("You now have $\r\n");
   for (int i = 0; i < 26; ++i) sink.keyTaken();  // the keyboard drained before the wait
@@ -34,7 +34,7 @@ TEST(GatheringSink, OneCancelForARunOfKeysAndNoneBeforeAnythingWasSaid) {
   sink.keyTaken();
   EXPECT_EQ(log, (std::vector<std::string>{"say You now have $ 7.50", "cancel",
                                            "say Press Enter to pull the arm", "cancel"}));
-  EXPECT_EQ(sink.note(), "reelix: set-up note; reelix: it broke");
+  EXPECT_EQ(sink.note(), "reelix: set-up note; it broke");
 }
 
 TEST(MakeSpeechSink, SettingsThatSpeakNothing) {

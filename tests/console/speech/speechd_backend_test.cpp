@@ -167,7 +167,7 @@ TEST_F(SpeechdBackendTest, AServerThatNeverAnswersIsLeftBehindWithoutHoldingUpTh
       std::this_thread::sleep_for(5ms);
       note = backend.note();
     }
-    EXPECT_NE(note.find("reelix: speech-dispatcher did not answer within 0.02 seconds; speech "
+    EXPECT_NE(note.find("speech-dispatcher did not answer within 0.02 seconds; speech "
                         "stopped"),
               std::string::npos)
         << note;
@@ -188,7 +188,7 @@ TEST_F(SpeechdBackendTest, ABacklogIsBoundedAndCounted) {
   backend.say("first");
   ASSERT_TRUE(state_.waitFor(countIs(2)));
   for (std::size_t i = 0; i < SpeechdBackend::kQueueLimit + 5; ++i) backend.say("x");
-  EXPECT_EQ(backend.note(), "reelix: 5 utterances were dropped while speech-dispatcher was busy");
+  EXPECT_EQ(backend.note(), "5 utterances were dropped while speech-dispatcher was busy");
 }
 
 TEST_F(SpeechdBackendTest, AServerThatCannotBeReachedIsNoted) {
@@ -202,7 +202,7 @@ TEST_F(SpeechdBackendTest, AServerThatCannotBeReachedIsNoted) {
     note = backend.note();
   }
   EXPECT_EQ(note,
-            "reelix: speech is off: speech-dispatcher could not be reached (Can't connect to unix "
+            "speech is off: speech-dispatcher could not be reached (Can't connect to unix "
             "socket /nowhere)");
   std::lock_guard lock(state_.mutex);
   EXPECT_EQ(state_.calls.size(), 1u);

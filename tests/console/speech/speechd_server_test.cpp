@@ -130,6 +130,26 @@ TEST_F(PrivateSpeechd, TheRateSettingReachesTheSynthesizer) {
   EXPECT_EQ(sink->note(), "");
 }
 
+TEST_F(PrivateSpeechd, AServerThatDiesStopsTheSpeechNotTheGame) {
+  auto sink = makeSpeechSink("speechd", nullptr);
+  sink->write("Cherry\r\n");
+  sink->gameWaits();
+  ASSERT_EQ(said(1).size(), 1u);
+  kill(server_, SIGKILL);
+  int status;
+  waitpid(server_, &status, 0);
+  server_ = -1;
+  std::string note;
+  for (int i = 0; i < 1000 && note.empty(); ++i) {
+    sink->write("Lemon\r\n");
+    sink->gameWaits();
+    sink->keyTaken();
+    std::this_thread::sleep_for(10ms);
+    note = sink->note();
+  }
+  EXPECT_EQ(note, "reelix: speech-dispatcher refused to speak; speech stopped");
+}
+
 TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNoted) {
   ::setenv("SPEECHD_ADDRESS", "carrier_pigeon:coop", 1);
   auto sink = makeSpeechSink("speechd", nullptr);
