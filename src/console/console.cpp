@@ -350,11 +350,16 @@ std::string Console::clockText() {
 float Console::clockSeconds() {
   serviceEvents();
   std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
-  if (lastOp_ == LastOp::ClockRead && tick == lastClockTick_) {
-    // The reading only moves at the next tick: sleep until then instead of
-    // asking again and again.
+  // The reading only moves at the next tick: a repeated read sleeps until then
+  // instead of asking again and again. The read that ended such a sleep is
+  // where the next wait for a tick begins, so the read after it is answered at
+  // once; otherwise every wait after the first would last two ticks.
+  const bool startsAWait = clockWoke_;
+  clockWoke_ = false;
+  if (lastOp_ == LastOp::ClockRead && tick == lastClockTick_ && !startsAWait) {
     sleepUntilNs(nextTickDeadline(), false);
     tick = pcclock::tickAt(host_.clock.timeOfDayNs());
+    clockWoke_ = true;
   }
   lastOp_ = LastOp::ClockRead;
   lastClockTick_ = tick;
