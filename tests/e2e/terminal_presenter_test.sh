@@ -69,6 +69,8 @@ child_of() {  # the first child process of a process
 start_demo() {
   rm -f "$work/rc" "$work/after"
   cat >"$work/run.sh" <<RUN
+ulimit -c 0
+cd '$work'
 stty -g > '$work/before'
 echo MARKER
 TERM=tmux-256color '$demo'
@@ -238,14 +240,18 @@ wait_file "$work/after" || fail "the demo did not end after the failure"
 wait_for "File not found in the demo" || fail "failure text not left on the shell's screen"
 cmp -s "$work/before" "$work/after" || fail "terminal modes changed after a failure"
 
-# SIGTERM: the terminal is restored and the signal ends the program.
-start_demo
-pid=$(child_of "$(child_of "$(T display -p -t rx '#{pane_pid}')")")
-if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "demo process not found"; fi
-wait_file "$work/after" || fail "the demo did not end on SIGTERM"
-[ "$(cat "$work/rc")" = 143 ] || fail "exit status on SIGTERM: $(cat "$work/rc")"
-cmp -s "$work/before" "$work/after" || fail "terminal modes changed after SIGTERM"
-[ "$(T display -p -t rx '#{alternate_on}')" = 0 ] || fail "alternate screen on after SIGTERM"
+# Signals that end the program: the terminal is restored and the signal still
+# ends it (status 128 + the signal's number).
+for sig in TERM HUP INT QUIT SEGV; do
+  start_demo
+  pid=$(child_of "$(child_of "$(T display -p -t rx '#{pane_pid}')")")
+  if [ -n "$pid" ]; then kill -"$sig" "$pid"; else fail "demo process not found"; fi
+  wait_file "$work/after" || { fail "the demo did not end on SIG$sig"; continue; }
+  want=$((128 + $(kill -l "$sig")))
+  [ "$(cat "$work/rc")" = "$want" ] || fail "exit status on SIG$sig: $(cat "$work/rc"), want $want"
+  cmp -s "$work/before" "$work/after" || fail "terminal modes changed after SIG$sig"
+  [ "$(T display -p -t rx '#{alternate_on}')" = 0 ] || fail "alternate screen on after SIG$sig"
+done
 
 # Without a terminal: a message and a failure, never a hang.
 out=$(setsid -w timeout 5 "$demo" </dev/null 2>&1 >/dev/null)

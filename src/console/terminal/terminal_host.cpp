@@ -139,14 +139,23 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 void installHandlers() {
-  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kFatalSignals) {
+    // A signal the caller chose to ignore (nohup, a pipe nobody reads) stays ignored.
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 }
 
 void restoreDefaultHandlers() {
-  for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onFatalSignal)
+      ::signal(sig, SIG_DFL);
+  }
   ::signal(SIGTSTP, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);
@@ -217,6 +226,9 @@ TerminalSettings readSettings(int fd) {
     }
   }
   s.enter = smcup + s.caps.hideCursor + rmam;
+  // Without an alternate screen (the Linux console) the game's screen is
+  // cleared on the way out instead.
+  if (rmcup.empty()) rmcup = s.caps.clear;
   s.leave = "\x1b[?2026l\x1b[0m" + s.caps.showCursor + smam + rmcup;
   if (!s.caps.synchronized) s.leave.erase(0, 8);
   return s;
