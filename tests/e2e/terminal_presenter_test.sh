@@ -66,14 +66,14 @@ child_of() {  # the first child process of a process
   done
 }
 # Runs the demo from a script, so that a stopped job does not run on.
-start_demo() {
+start_demo() {  # [VAR=value ...]: the demo's environment besides TERM
   rm -f "$work/rc" "$work/after"
   cat >"$work/run.sh" <<RUN
 ulimit -c 0
 cd '$work'
 stty -g > '$work/before'
 echo MARKER
-TERM=tmux-256color '$demo'
+env $* TERM=tmux-256color '$demo'
 echo \$? > '$work/rc'
 stty -g > '$work/after'
 RUN
@@ -252,6 +252,15 @@ for sig in TERM HUP INT QUIT SEGV; do
   cmp -s "$work/before" "$work/after" || fail "terminal modes changed after SIG$sig"
   [ "$(T display -p -t rx '#{alternate_on}')" = 0 ] || fail "alternate screen on after SIG$sig"
 done
+
+# A locale without UTF-8: ASCII stand-ins, never bytes the terminal would
+# show as something else.
+start_demo LC_ALL=C LANG=C
+[ "$(row 3)" = " oov+++*#o#mfdd*><|!PS_|^v><L-^v" ] || fail "control glyphs in the C locale: '$(row 3)'"
+[ "$(row 16 | cut -c50-)" = '.:#|-=#_[]"' ] || fail "cabinet glyphs in the C locale: '$(row 16)'"
+pane | LC_ALL=C grep -q '[^ -~]' && fail "non-ASCII characters on the screen in the C locale"
+T send-keys -t rx q
+wait_file "$work/after" || fail "the demo did not end (C locale)"
 
 # Without a terminal: a message and a failure, never a hang.
 out=$(setsid -w timeout 5 "$demo" </dev/null 2>&1 >/dev/null)
