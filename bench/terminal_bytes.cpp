@@ -65,6 +65,24 @@ CellScreen sampleScreen() {
   return s;
 }
 
+// Every cell drawn: glyphs of all kinds, colours changing every few cells,
+// one cell in ten blinking.
+CellScreen denseScreen() {
+  CellScreen s;
+  std::uint32_t seed = 1;
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      int run = (c - 1) / 4;
+      int fg = (run + r) % 15 + 1, bg = (run / 3 + r) % 8;
+      if (fg == bg) fg = 15;
+      if ((seed >> 24) % 10 == 0) fg += 16;
+      s.at(r, c) = Cell{static_cast<std::uint8_t>(33 + (seed >> 8) % 222), makeAttr(fg, bg)};
+    }
+  }
+  return s;
+}
+
 int blinkingCells(const CellScreen& s) {
   int n = 0;
   for (int r = 1; r <= 25; ++r)
@@ -144,37 +162,43 @@ int main(int argc, char** argv) {
   const char* term = argc > 1 ? argv[1] : "xterm-256color";
   setenv("TERM", term, 1);
   setlocale(LC_ALL, "C.UTF-8");
-  CellScreen s = sampleScreen();
-  CellScreen changed = s;
-  changed.at(20, 35) = Cell{'7', makeAttr(15, 0)};
+  int status = 0;
+  for (int sample = 0; sample < 2; ++sample) {
+    CellScreen s = sample == 0 ? sampleScreen() : denseScreen();
+    CellScreen changed = s;
+    changed.at(20, 35) = Cell{'7', makeAttr(15, 0)};
 
-  // Our writer, with this terminal's description.
-  int err = 0;
-  if (setupterm(term, STDOUT_FILENO, &err) != 0) {
-    std::fprintf(stderr, "no terminfo for %s\n", term);
-    return 1;
-  }
-  TerminalCaps caps;
-  int colours = tigetnum(const_cast<char*>("colors"));
-  caps.colours = colours < 0 ? 0 : colours;
-  caps.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
-  std::string enter;
-  for (const char* cap : {"smcup", "civis", "rmam"}) {
-    char* v = tigetstr(const_cast<char*>(cap));
-    if (v != nullptr && v != reinterpret_cast<char*>(-1)) enter += v;
-  }
-  Figures a = ours(s, changed, caps, enter);
-  caps.synchronized = true;
-  Figures sync = ours(s, changed, caps, enter);
-  Figures b = ncurses(s, changed, term);
+    // Our writer, with this terminal's description.
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != 0) {
+      std::fprintf(stderr, "no terminfo for %s\n", term);
+      return 1;
+    }
+    TerminalCaps caps;
+    int colours = tigetnum(const_cast<char*>("colors"));
+    caps.colours = colours < 0 ? 0 : colours;
+    caps.backColourErase = tigetflag(const_cast<char*>("bce")) > 0;
+    std::string enter;
+    for (const char* cap : {"smcup", "civis", "rmam"}) {
+      char* v = tigetstr(const_cast<char*>(cap));
+      if (v != nullptr && v != reinterpret_cast<char*>(-1)) enter += v;
+    }
+    Figures a = ours(s, changed, caps, enter);
+    caps.synchronized = true;
+    Figures sync = ours(s, changed, caps, enter);
+    Figures b = ncurses(s, changed, term);
 
-  std::printf("TERM=%s, %d colours, bce %s; sample screen: %d blinking cells of 2000\n", term,
-              caps.colours, caps.backColourErase ? "yes" : "no", blinkingCells(s));
-  std::printf("%-34s %10s %10s %10s\n", "", "full", "one cell", "blink flip");
-  std::printf("%-34s %10zu %10zu %10zu\n", "reelix writer (with set-up)", a.full, a.oneCell,
-              a.flip);
-  std::printf("%-34s %10zu %10zu %10zu\n", "reelix writer, synchronized output", sync.full,
-              sync.oneCell, sync.flip);
-  std::printf("%-34s %10zu %10zu %10zu\n", "ncursesw 6.4 (with set-up)", b.full, b.oneCell, b.flip);
-  return a.full <= b.full && a.oneCell <= b.oneCell ? 0 : 1;
+    std::printf("TERM=%s, %d colours, bce %s; %s screen: %d blinking cells of 2000\n", term,
+                caps.colours, caps.backColourErase ? "yes" : "no",
+                sample == 0 ? "cabinet-like" : "dense", blinkingCells(s));
+    std::printf("%-34s %10s %10s %10s\n", "", "full", "one cell", "blink flip");
+    std::printf("%-34s %10zu %10zu %10zu\n", "reelix writer (with set-up)", a.full, a.oneCell,
+                a.flip);
+    std::printf("%-34s %10zu %10zu %10zu\n", "reelix writer, synchronized output", sync.full,
+                sync.oneCell, sync.flip);
+    std::printf("%-34s %10zu %10zu %10zu\n", "ncursesw 6.4 (with set-up)", b.full, b.oneCell,
+                b.flip);
+    if (a.full > b.full || a.oneCell > b.oneCell) status = 1;
+  }
+  return status;
 }

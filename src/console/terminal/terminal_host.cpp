@@ -403,6 +403,7 @@ void TerminalHost::probe() {
   if (changed) {
     settings_.caps = caps;
     writer_ = FrameWriter(caps);
+    modelBlinks_ = haveModel_ && writer_.blinksInSoftware(model_);
   }
 }
 
@@ -521,6 +522,7 @@ void TerminalHost::present(const CellScreen& screen, CursorState cursor) {
   model_ = screen;
   cursor_ = cursor;
   haveModel_ = true;
+  modelBlinks_ = writer_.blinksInSoftware(model_);
   handleSignals();
   while (!bigEnough()) {
     showNotice();
@@ -536,7 +538,7 @@ void TerminalHost::bell() {
 std::optional<std::string> TerminalHost::pollKey() {
   pump(0);
   decoder_.advance(monotonicNs());
-  if (haveModel_ && writer_.blinksInSoftware(model_) && blinkOn() != drawnBlinkOn_) draw();
+  if (modelBlinks_ && blinkOn() != drawnBlinkOn_) draw();
   return decoder_.next();
 }
 
@@ -547,7 +549,7 @@ void TerminalHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     if (wakeOnKey && decoder_.hasKey()) return;
     if (now >= deadline) return;
     std::int64_t wake = deadline;
-    const bool blinking = haveModel_ && writer_.blinksInSoftware(model_);
+    const bool blinking = modelBlinks_;
     if (blinking) {
       if (blinkOn() != drawnBlinkOn_) draw();
       std::int64_t phaseEnd = (now / FrameWriter::kBlinkPhaseNs + 1) * FrameWriter::kBlinkPhaseNs;
