@@ -1,7 +1,54 @@
-// The real host is wired in here.
+// The program on a real terminal.
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/speech/speech_sink.h"
+#include "console/terminal/null_devices.h"
+#include "console/terminal/terminal_commands.h"
+#include "console/terminal/terminal_host.h"
+#include "game/game.h"
 
 int main() {
-  std::fputs("reelix: the terminal host is not built yet\n", stderr);
-  return 1;
+  using namespace reelix;
+  std::string error;
+  std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    return 1;
+  }
+  TerminalCommands commands(*terminal);
+  SilentSpeaker speaker;
+  NoJoystick joystick;
+  std::unique_ptr<speech::SpeechSink> speechSink =
+      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
+  // After the terminal is restored: what went wrong with speech, if anything.
+  auto speechNote = [&] {
+    std::string note = speechSink->note();
+    speechSink.reset();
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  };
+  Host host{*terminal, *terminal, *terminal, speaker, joystick, commands, *speechSink};
+  int status = 255;
+  try {
+    Console console(host);
+    status = runProgram(console);
+  } catch (const std::exception& e) {
+    terminal->restore();
+    std::fprintf(stderr, "reelix: %s\n", e.what());
+    speechNote();
+    return 255;
+  } catch (...) {
+    terminal->restore();
+    std::fputs("reelix: stopped by an unexpected error\n", stderr);
+    speechNote();
+    return 255;
+  }
+  terminal->restore();
+  if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
+  speechNote();
+  return status;
 }

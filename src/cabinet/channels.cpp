@@ -27,7 +27,9 @@ void openConsoleChannel(Game& game) {
   game.console.openFile(kConsoleChannel, "con", FileMode::Output);
 }
 
-void closeConsoleChannel(Game& game) { game.console.closeFile(kConsoleChannel); }
+void closeConsoleChannel(Game& game) {
+  game.console.closeFile(kConsoleChannel);
+}
 
 void toggleSpeech(Game& game) {
   std::int16_t& off = game.state().speechOff;

@@ -24,8 +24,7 @@ std::string CellScreen::rowText(int row) const {
 
 std::string CellScreen::bytes(int row, int col, int count) const {
   std::string out;
-  for (int i = 0; i < count && col + i <= kCols; ++i)
-    out += static_cast<char>(at(row, col + i).ch);
+  for (int i = 0; i < count && col + i <= kCols; ++i) out += static_cast<char>(at(row, col + i).ch);
   return out;
 }
 

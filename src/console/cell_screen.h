@@ -12,9 +12,15 @@ namespace reelix {
 inline constexpr std::uint8_t makeAttr(int fg, int bg) {
   return static_cast<std::uint8_t>((fg & 15) | ((bg & 7) << 4) | (fg >= 16 ? 0x80 : 0));
 }
-inline constexpr int attrFg(std::uint8_t a) { return a & 15; }
-inline constexpr int attrBg(std::uint8_t a) { return (a >> 4) & 7; }
-inline constexpr bool attrBlink(std::uint8_t a) { return (a & 0x80) != 0; }
+inline constexpr int attrFg(std::uint8_t a) {
+  return a & 15;
+}
+inline constexpr int attrBg(std::uint8_t a) {
+  return (a >> 4) & 7;
+}
+inline constexpr bool attrBlink(std::uint8_t a) {
+  return (a & 0x80) != 0;
+}
 
 struct Cell {
   std::uint8_t ch = ' ';

@@ -16,14 +16,22 @@ namespace reelix {
 
 std::string_view failureText(Failure f) {
   switch (f) {
-    case Failure::FileNotFound: return "File not found";
-    case Failure::PathFileAccessError: return "Path/File access error";
-    case Failure::PermissionDenied: return "Permission denied";
-    case Failure::TooManyFiles: return "Too many files";
-    case Failure::DiskFull: return "Disk full";
-    case Failure::InputPastEndOfFile: return "Input past end of file";
-    case Failure::OutOfMemory: return "Out of memory";
-    case Failure::IllegalFunctionCall: return "Illegal function call";
+    case Failure::FileNotFound:
+      return "File not found";
+    case Failure::PathFileAccessError:
+      return "Path/File access error";
+    case Failure::PermissionDenied:
+      return "Permission denied";
+    case Failure::TooManyFiles:
+      return "Too many files";
+    case Failure::DiskFull:
+      return "Disk full";
+    case Failure::InputPastEndOfFile:
+      return "Input past end of file";
+    case Failure::OutOfMemory:
+      return "Out of memory";
+    case Failure::IllegalFunctionCall:
+      return "Illegal function call";
   }
   return "Illegal function call";
 }
@@ -39,16 +47,22 @@ constexpr int kMaxLine = 255;
 
 Failure failureForErrno(int e, bool input) {
   switch (e) {
-    case ENOENT: return input ? Failure::FileNotFound : Failure::PathFileAccessError;
+    case ENOENT:
+      return input ? Failure::FileNotFound : Failure::PathFileAccessError;
     case EMFILE:
-    case ENFILE: return Failure::TooManyFiles;
+    case ENFILE:
+      return Failure::TooManyFiles;
     case ENOSPC:
-    case EDQUOT: return Failure::DiskFull;
+    case EDQUOT:
+      return Failure::DiskFull;
     case ETXTBSY:
     case EBUSY:
-    case EAGAIN: return Failure::PermissionDenied;
-    case ENOMEM: return Failure::OutOfMemory;
-    default: return Failure::PathFileAccessError;
+    case EAGAIN:
+      return Failure::PermissionDenied;
+    case ENOMEM:
+      return Failure::OutOfMemory;
+    default:
+      return Failure::PathFileAccessError;
   }
 }
 
@@ -281,11 +295,16 @@ std::string Console::readLine() {
       std::size_t before = typed.size();
       if (key.size() == 2 && key[0] == '\0') {
         int scan = static_cast<unsigned char>(key[1]);
-        if (scan == 75 && pos > 0) --pos;                      // Left
-        else if (scan == 77 && pos < typed.size()) ++pos;      // Right
-        else if (scan == 71) pos = 0;                           // Home
-        else if (scan == 79) pos = typed.size();                // End
-        else if (scan == 83 && pos < typed.size()) typed.erase(pos, 1);  // Del
+        if (scan == 75 && pos > 0)
+          --pos;  // Left
+        else if (scan == 77 && pos < typed.size())
+          ++pos;  // Right
+        else if (scan == 71)
+          pos = 0;  // Home
+        else if (scan == 79)
+          pos = typed.size();  // End
+        else if (scan == 83 && pos < typed.size())
+          typed.erase(pos, 1);  // Del
       } else if (key.size() == 1) {
         auto c = static_cast<unsigned char>(key[0]);
         if (c == 13) break;
@@ -331,11 +350,16 @@ std::string Console::clockText() {
 float Console::clockSeconds() {
   serviceEvents();
   std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
-  if (lastOp_ == LastOp::ClockRead && tick == lastClockTick_) {
-    // The reading only moves at the next tick: sleep until then instead of
-    // asking again and again.
+  // The reading only moves at the next tick: a repeated read sleeps until then
+  // instead of asking again and again. The read that ended such a sleep is
+  // where the next wait for a tick begins, so the read after it is answered at
+  // once; otherwise every wait after the first would last two ticks.
+  const bool startsAWait = clockWoke_;
+  clockWoke_ = false;
+  if (lastOp_ == LastOp::ClockRead && tick == lastClockTick_ && !startsAWait) {
     sleepUntilNs(nextTickDeadline(), false);
     tick = pcclock::tickAt(host_.clock.timeOfDayNs());
+    clockWoke_ = true;
   }
   lastOp_ = LastOp::ClockRead;
   lastClockTick_ = tick;
@@ -373,8 +397,8 @@ void Console::playTone(double frequencyHz, float durationTicks) {
     sleepUntilNs(toneEndNs_, false);
     start = toneEndNs_;
   }
-  auto length = static_cast<std::int64_t>(std::llround(static_cast<double>(durationTicks) /
-                                                       kTicksPerSecond * 1e9));
+  auto length = static_cast<std::int64_t>(
+      std::llround(static_cast<double>(durationTicks) / kTicksPerSecond * 1e9));
   toneEndNs_ = start + std::max<std::int64_t>(length, 1);
   host_.speaker.tone(frequencyHz, start, toneEndNs_);
 }
@@ -448,9 +472,9 @@ void Console::closeFile(int number) {
       }
     }
     ::close(f->fd);
-    if (error) fail(error == ENOSPC || error == EDQUOT ? Failure::DiskFull
-                                                       : Failure::PathFileAccessError,
-                    "writing " + f->name);
+    if (error)
+      fail(error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError,
+           "writing " + f->name);
   }
 }
 
@@ -491,7 +515,8 @@ void Console::runCommand(std::string_view commandLine) {
   dirty_ = true;
   flush();
   switch (host_.commands.run(std::string(commandLine))) {
-    case CommandRunner::Result::Ran: break;
+    case CommandRunner::Result::Ran:
+      break;
     case CommandRunner::Result::OutOfMemory:
       fail(Failure::OutOfMemory, "running \"" + std::string(commandLine) + "\"");
     case CommandRunner::Result::CannotStart:

@@ -148,6 +148,7 @@ class Console {
   LastOp lastOp_ = LastOp::Other;
   int emptyPolls_ = 0;
   std::int64_t lastClockTick_ = -1;
+  bool clockWoke_ = false;  // the last clock read slept to the next tick
 };
 
 }  // namespace reelix

@@ -125,9 +125,12 @@ double textToNumber(std::string_view text) {
     for (; j < s.size(); ++j) {
       char c = s[j];
       int d = -1;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
       if (d < 0 || d >= base) break;
       v = v * base + d;
     }
@@ -170,7 +173,9 @@ std::string numberToText(std::int16_t value) {
   return (value < 0 ? "-" : " ") + digits;
 }
 
-std::string charOf(int code) { return std::string(1, static_cast<char>(code & 0xFF)); }
+std::string charOf(int code) {
+  return std::string(1, static_cast<char>(code & 0xFF));
+}
 
 int codeOf(std::string_view text) {
   return text.empty() ? 0 : static_cast<unsigned char>(text[0]);
@@ -187,10 +192,13 @@ std::string rightPart(std::string_view text, int n) {
 
 std::string midPart(std::string_view text, int start, int n) {
   if (start < 1 || static_cast<std::size_t>(start) > text.size()) return {};
-  return std::string(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n < 0 ? 0 : n)));
+  return std::string(
+      text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(n < 0 ? 0 : n)));
 }
 
-double basicFloor(double value) { return std::floor(value); }
+double basicFloor(double value) {
+  return std::floor(value);
+}
 
 std::optional<std::string> inputItem(std::string_view line) {
   std::size_t i = 0;

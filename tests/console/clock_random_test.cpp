@@ -13,7 +13,9 @@ std::int64_t ns(int h, int m, int s, int hundredths) {
 
 TEST(PcClock, TextRoundsHundredthsToSeconds) {
   // The tick that holds the given time of day.
-  auto text = [](int h, int m, int s, int c) { return pcclock::clockText(pcclock::tickAt(ns(h, m, s, c))); };
+  auto text = [](int h, int m, int s, int c) {
+    return pcclock::clockText(pcclock::tickAt(ns(h, m, s, c)));
+  };
   EXPECT_EQ(text(9, 7, 3, 40), "09:07:03");
   EXPECT_EQ(text(13, 5, 59, 56), "13:06:00");
   EXPECT_EQ(text(23, 59, 59, 60), "00:00:00");
@@ -41,7 +43,8 @@ TEST(Generator, BitExactSequence) {
   Generator h;
   std::uint32_t s = Generator::kInitialState;
   for (int i = 0; i < 1000; ++i) {
-    s = static_cast<std::uint32_t>((static_cast<std::uint64_t>(s) * 16598013 + 12820163) % 16777216);
+    s = static_cast<std::uint32_t>((static_cast<std::uint64_t>(s) * 16598013 + 12820163) %
+                                   16777216);
     float v = h.next();
     ASSERT_EQ(v, static_cast<float>(s) / 16777216.0f);
     ASSERT_LT(v, 1.0f);

@@ -6,9 +6,13 @@
 
 namespace reelix {
 
-HeadlessHost::HeadlessHost() { setTimeOfDay(12, 0, 0); }
+HeadlessHost::HeadlessHost() {
+  setTimeOfDay(12, 0, 0);
+}
 
-Host HeadlessHost::host() { return Host{*this, *this, *this, *this, *this, *this, *this}; }
+Host HeadlessHost::host() {
+  return Host{*this, *this, *this, *this, *this, *this, *this};
+}
 
 void HeadlessHost::setTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
   std::int64_t tod =
@@ -22,17 +26,30 @@ std::int64_t HeadlessHost::timeOfDayNs() {
   return (timeOfDayBase_ + monotonic_) % pcclock::kNsPerDay;
 }
 
-void HeadlessHost::pushKey(std::string key) { keys_.push_back(std::move(key)); }
+void HeadlessHost::pushKey(std::string key) {
+  keys_.push_back(std::move(key));
+}
 
 void HeadlessHost::type(std::string_view text) {
   for (char c : text) keys_.emplace_back(1, c);
+}
+
+void HeadlessHost::typeLater(std::string_view text, std::int64_t delayNs) {
+  std::string keys(text);
+  at(monotonic_ + delayNs, [this, keys] { type(keys); });
+}
+
+void HeadlessHost::pushKeyLater(std::string key, std::int64_t delayNs) {
+  at(monotonic_ + delayNs, [this, key] { pushKey(key); });
 }
 
 void HeadlessHost::at(std::int64_t t, std::function<void()> action) {
   events_.emplace(t, std::move(action));
 }
 
-void HeadlessHost::pressButton(int button) { pressed_ |= static_cast<std::uint8_t>(1u << button); }
+void HeadlessHost::pressButton(int button) {
+  pressed_ |= static_cast<std::uint8_t>(1u << button);
+}
 
 void HeadlessHost::holdButton(int button, bool held) {
   auto bit = static_cast<std::uint8_t>(1u << button);
@@ -56,38 +73,52 @@ void HeadlessHost::present(const CellScreen& screen, CursorState cursor) {
   ++presents;
 }
 
-void HeadlessHost::bell() { bells.push_back(monotonic_); }
+void HeadlessHost::bell() {
+  bells.push_back(monotonic_);
+}
 
 std::optional<std::string> HeadlessHost::pollKey() {
   runDue();
   if (keys_.empty()) return std::nullopt;
+  idleSleeps_ = 0;
   std::string k = std::move(keys_.front());
   keys_.pop_front();
   return k;
 }
 
-void HeadlessHost::runDue() {
+bool HeadlessHost::runDue() {
+  bool ran = false;
   while (!events_.empty() && events_.begin()->first <= monotonic_) {
     auto action = std::move(events_.begin()->second);
     events_.erase(events_.begin());
     action();
+    ran = true;
+    idleSleeps_ = 0;
   }
+  return ran;
 }
 
 void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
   for (;;) {
-    runDue();
+    // Something the script did is for the game to see: wake it.
+    if (runDue() && wakeOnKey) return;
     if (wakeOnKey && !keys_.empty()) return;
     if (monotonic_ >= deadline) return;
     if (wakeOnKey && events_.empty() && pressed_ == 0) {
-      // The game waits for the player: the script's turn.
-      if (onIdle && onIdle()) continue;
-      throw ScriptExhausted{"the game waits for a key and the script has none"};
+      // The game waits for the player: the script's turn. A loop that is about
+      // to end by itself (a stick reading it has not looked at yet) gets a few
+      // ticks first.
+      if (onIdle && onIdle()) {
+        idleSleeps_ = 0;
+        continue;
+      }
+      if (++idleSleeps_ > 3)
+        throw ScriptExhausted("the game waits for a key and the script has none");
     }
     std::int64_t next = deadline;
     if (!events_.empty() && events_.begin()->first < next) next = events_.begin()->first;
     monotonic_ = next;
-    if (monotonic_ > timeLimitNs) throw ScriptExhausted{"the virtual clock ran past its limit"};
+    if (monotonic_ > timeLimitNs) throw ScriptExhausted("the virtual clock ran past its limit");
   }
 }
 

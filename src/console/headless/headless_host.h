@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@
 namespace reelix {
 
 // Thrown when the game waits for the player and the script has nothing left.
-struct ScriptExhausted {
-  std::string what;
+struct ScriptExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 class HeadlessHost final : public Display,
@@ -40,6 +41,10 @@ class HeadlessHost final : public Display,
   void pushKey(std::string key);
   // Each character of the text as one key.
   void type(std::string_view text);
+  // Keys pressed a moment from now, once the game waits for them (after any
+  // keyboard drain that comes first).
+  void typeLater(std::string_view text, std::int64_t delayNs = 1'000'000);
+  void pushKeyLater(std::string key, std::int64_t delayNs = 1'000'000);
   std::size_t pendingKeys() const { return keys_.size(); }
   // Runs an action once the steady clock reaches the given time.
   void at(std::int64_t monotonicNs, std::function<void()> action);
@@ -102,7 +107,7 @@ class HeadlessHost final : public Display,
   void gameWaits() override;
 
  private:
-  void runDue();
+  bool runDue();
 
   std::int64_t monotonic_ = 0;
   std::int64_t timeOfDayBase_;
@@ -114,6 +119,7 @@ class HeadlessHost final : public Display,
   CellScreen presented_;
   CursorState presentedCursor_;
   std::string pendingUtterance_;
+  int idleSleeps_ = 0;
 };
 
 }  // namespace reelix

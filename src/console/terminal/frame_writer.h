@@ -1,0 +1,95 @@
+// Draws the cell model on a terminal: keeps the frame last drawn and sends only
+// the cells that changed, moving the cursor and changing colours only where
+// needed. Pure: it returns the bytes of a frame and never touches a terminal.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/cell_screen.h"
+#include "console/host.h"
+
+namespace reelix {
+
+enum class BlinkMode { Software, Terminal, None };
+
+// What the terminal can do, gathered once at start-up.
+struct TerminalCaps {
+  // Colours the terminal has: 16 or more use SGR 90-97 for the bright
+  // foregrounds, 8 use bold for them, fewer draw without colour.
+  int colours = 16;
+  // The Linux console: bold is the bright foreground and blink the bright
+  // background, so blinking is done in software there.
+  bool linuxConsole = false;
+  // Synchronized output (CSI ?2026h ... CSI ?2026l).
+  bool synchronized = false;
+  // UTF-8 may be sent; otherwise every glyph has an ASCII stand-in.
+  bool utf8 = true;
+  BlinkMode blink = BlinkMode::Software;
+  // Clearing fills with the current background colour.
+  bool backColourErase = true;
+  std::string hideCursor = "\x1b[?25l";
+  std::string showCursor = "\x1b[?25h";
+  // Clears the screen and homes the cursor.
+  std::string clear = "\x1b[H\x1b[2J";
+};
+
+class FrameWriter {
+ public:
+  // A software blink phase lasts this long: the blinking cells go on and off
+  // together a little over twice a second.
+  static constexpr std::int64_t kBlinkPhaseNs = 250'000'000;
+
+  explicit FrameWriter(TerminalCaps caps);
+
+  // The bytes that bring the terminal from the last frame to this one; empty
+  // when nothing on it would change. blinkOn is the software blink phase.
+  // Only the top `rows` rows are drawn (a terminal of 24 rows loses row 25).
+  std::string frame(const CellScreen& screen, CursorState cursor, bool blinkOn,
+                    int rows = CellScreen::kRows);
+  // The terminal's contents are no longer known: the next frame clears the
+  // screen and draws everything.
+  void invalidate();
+  // The glyph sent for a code, as this terminal gets it.
+  std::string_view glyph(std::uint8_t code) const;
+  // True when some cell of the model blinks and blinking is drawn in software.
+  bool blinksInSoftware(const CellScreen& screen) const;
+
+  const TerminalCaps& caps() const { return caps_; }
+
+ private:
+  // A cell as drawn: glyph, foreground 0-15, background 0-7, terminal blink.
+  struct Drawn {
+    std::uint8_t ch = ' ';
+    std::uint8_t fg = 7;
+    std::uint8_t bg = 0;
+    bool blink = false;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  // The terminal's current rendition, as this writer last set it.
+  struct Pen {
+    int fg = 7;  // 0-15 (VGA numbering)
+    int bg = 0;
+    bool blink = false;
+    bool known = false;
+  };
+
+  Drawn resolve(const Cell& c, bool blinkOn) const;
+  bool looksSame(const Drawn& a, const Drawn& b) const;
+  void moveTo(std::string& out, int row, int col);
+  void setPen(std::string& out, const Drawn& d);
+
+  TerminalCaps caps_;
+  std::array<Drawn, CellScreen::kRows * CellScreen::kCols> shown_{};
+  bool valid_ = false;
+  Pen pen_;
+  int curRow_ = 0;  // 0: not known
+  int curCol_ = 0;
+  int cursorShown_ = -1;  // -1 not known, else 0 or 1
+};
+
+// The ASCII stand-in for a code-page-437 glyph, for terminals that take no UTF-8.
+char asciiGlyph(std::uint8_t code);
+
+}  // namespace reelix

@@ -1,0 +1,135 @@
+#include "console/terminal/terminal_commands.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace reelix {
+namespace {
+
+std::string normalised(const std::string& line) {
+  std::string out;
+  for (char c : line) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+  std::size_t start = out.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : out.substr(start);
+}
+
+CommandRunner::Result resultFor(int error) {
+  return error == ENOMEM || error == EAGAIN || error == E2BIG ? CommandRunner::Result::OutOfMemory
+                                                              : CommandRunner::Result::CannotStart;
+}
+
+}  // namespace
+
+std::vector<std::string> pagerCommand(const char* pager) {
+  std::vector<std::string> words;
+  if (pager != nullptr) {
+    std::string word;
+    for (const char* p = pager; *p != '\0'; ++p) {
+      if (*p == ' ' || *p == '\t') {
+        if (!word.empty()) words.push_back(std::move(word));
+        word.clear();
+      } else {
+        word += *p;
+      }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+  }
+  if (words.empty()) words.emplace_back("more");
+  return words;
+}
+
+CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  // The child reports a failed exec through this pipe; it closes on success.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return resultFor(errno);
+  // Like system(): the interrupt keys belong to the command while it runs.
+  struct sigaction ignore {
+  }, oldInt{}, oldQuit{}, oldStop{}, dfl{};
+  ignore.sa_handler = SIG_IGN;
+  dfl.sa_handler = SIG_DFL;
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  ::sigaction(SIGTSTP, &dfl, &oldStop);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execvp(args[0], args.data());
+    int e = errno;
+    [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  int forkError = errno;
+  ::close(report[1]);
+  CommandRunner::Result result = CommandRunner::Result::Ran;
+  if (pid < 0) {
+    result = resultFor(forkError);
+  } else {
+    int childError = 0;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n == static_cast<ssize_t>(sizeof childError)) result = resultFor(childError);
+  }
+  ::close(report[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  ::sigaction(SIGTSTP, &oldStop, nullptr);
+  return result;
+}
+
+CommandRunner::Result TerminalCommands::run(const std::string& commandLine) {
+  terminal_.beginCommand();
+  Result result;
+  if (const char* comspec = std::getenv("COMSPEC"); comspec != nullptr && *comspec != '\0') {
+    result = runExternal({comspec, "/C", commandLine});
+  } else {
+    result = standIn(commandLine);
+  }
+  terminal_.endCommand();
+  return result;
+}
+
+CommandRunner::Result TerminalCommands::standIn(const std::string& commandLine) {
+  const std::string line = normalised(commandLine);
+  if (line == "smile") {
+    // The batch file sets the prompt to "ESC [0m": the terminal's colours reset.
+    terminal_.writeOut("\x1b[0m");
+  } else if (line == "erase smile.bat") {
+    ::unlink("smile.bat");
+  } else if (line == "cls") {
+    terminal_.writeOut("\x1b[0m\x1b[H\x1b[2J");
+  } else if (line == "type reelix.doc|more" || line == "type reelix.doc | more") {
+    std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
+    argv.emplace_back("reelix.doc");
+    Result r = runExternal(argv);
+    if (r == Result::CannotStart && argv[0] != "more") r = runExternal({"more", "reelix.doc"});
+    return r;
+  } else if (line.rfind("echo ", 0) == 0 || line == "echo") {
+    // ECHO drops the one blank after the word and keeps the rest as typed.
+    std::string text = commandLine.substr(commandLine.find_first_not_of(" \t") + 4);
+    if (!text.empty()) text.erase(0, 1);
+    terminal_.writeOut(text + "\r\n");
+  }
+  return Result::Ran;
+}
+
+}  // namespace reelix

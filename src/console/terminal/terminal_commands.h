@@ -1,0 +1,29 @@
+// The command interpreter on a terminal: the program named by COMSPEC, given
+// "/C" and the command line; without COMSPEC, stand-ins for the game's own
+// command lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "console/terminal/terminal_host.h"
+
+namespace reelix {
+
+class TerminalCommands final : public CommandRunner {
+ public:
+  explicit TerminalCommands(TerminalHost& terminal) : terminal_(terminal) {}
+  Result run(const std::string& commandLine) override;
+
+ private:
+  Result standIn(const std::string& commandLine);
+  TerminalHost& terminal_;
+};
+
+// Runs a program (no shell) with the terminal as it is and waits for it.
+CommandRunner::Result runExternal(const std::vector<std::string>& argv);
+// The words of a pager setting such as "less -R"; "more" when it is empty.
+std::vector<std::string> pagerCommand(const char* pager);
+
+}  // namespace reelix

@@ -1,0 +1,586 @@
+#include "console/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "console/cp437.h"
+#include "console/pc_clock.h"
+
+// term.h defines macros named after every capability; keep them out of the way.
+#undef lines
+#undef columns
+#undef bell
+
+namespace reelix {
+namespace {
+
+// Everything a signal handler needs, prepared in advance so that the handlers
+// only call async-signal-safe functions.
+struct SignalState {
+  int fd = -1;
+  int pipeRead = -1;
+  int pipeWrite = -1;
+  termios saved{};
+  termios raw{};
+  char enter[512] = {};
+  std::size_t enterLength = 0;
+  char leave[512] = {};
+  std::size_t leaveLength = 0;
+  // The terminal is taken over (alternate screen; raw unless a command runs).
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t inCommand = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+};
+SignalState g;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
+
+void writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+void poke() {
+  int saved = errno;
+  if (g.pipeWrite >= 0) {
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(g.pipeWrite, &c, 1);
+  }
+  errno = saved;
+}
+
+// Async-signal-safe: hand the terminal back.
+void leaveNow() {
+  if (!g.active) return;
+  g.active = 0;
+  writeAll(g.fd, g.leave, g.leaveLength);
+  ::tcsetattr(g.fd, TCSADRAIN, &g.saved);
+}
+
+// Async-signal-safe: take the terminal over again.
+void enterNow() {
+  if (g.active) return;
+  ::tcsetattr(g.fd, TCSADRAIN, &g.raw);
+  writeAll(g.fd, g.enter, g.enterLength);
+  g.active = 1;
+}
+
+void onFatalSignal(int sig) {
+  int saved = errno;
+  leaveNow();
+  // The handler was reset on entry; the signal now does what it always does.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  errno = saved;
+}
+
+void onStop(int) {
+  int saved = errno;
+  bool was = g.active;
+  leaveNow();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(SIGTSTP);
+  // Continued.
+  struct sigaction sa {};
+  sa.sa_handler = onStop;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &sa, nullptr);
+  if (was) enterNow();
+  g.resumed = 1;
+  poke();
+  errno = saved;
+}
+
+void onContinue(int) {
+  int saved = errno;
+  // Stopped by something other than Ctrl-Z: the shell may have reset the modes.
+  if (g.active && !g.inCommand) ::tcsetattr(g.fd, TCSADRAIN, &g.raw);
+  g.resumed = 1;
+  poke();
+  errno = saved;
+}
+
+void onResize(int) {
+  g.resized = 1;
+  poke();
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+void installHandlers() {
+  for (int sig : kFatalSignals) {
+    // A signal the caller chose to ignore (nohup, a pipe nobody reads) stays ignored.
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
+  install(SIGTSTP, onStop, SA_RESTART);
+  install(SIGCONT, onContinue, SA_RESTART);
+  install(SIGWINCH, onResize, SA_RESTART);
+}
+
+void restoreDefaultHandlers() {
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onFatalSignal)
+      ::signal(sig, SIG_DFL);
+  }
+  ::signal(SIGTSTP, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
+  ::signal(SIGWINCH, SIG_DFL);
+}
+
+void onTerminate() {
+  leaveNow();
+  std::abort();
+}
+
+std::string capString(const char* name) {
+  char* s = ::tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+void copyInto(char (&dst)[512], std::size_t& length, const std::string& src) {
+  length = std::min(src.size(), sizeof dst);
+  std::memcpy(dst, src.data(), length);
+}
+
+std::int64_t nowNs(clockid_t id) {
+  timespec ts{};
+  ::clock_gettime(id, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool contains(const char* s, const char* what) {
+  if (s == nullptr) return false;
+  std::string lower(s);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower.find(what) != std::string::npos;
+}
+
+// Reads the terminal's description. Without one the common ANSI forms serve.
+TerminalSettings readSettings(int fd) {
+  TerminalSettings s;
+  const char* term = std::getenv("TERM");
+  s.caps.utf8 = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"));
+  s.caps.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  int err = 0;
+  std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
+  std::string rmam = "\x1b[?7l", smam = "\x1b[?7h";
+  if (term != nullptr && *term != '\0' && ::setupterm(nullptr, fd, &err) == 0) {
+    int colours = ::tigetnum(const_cast<char*>("colors"));
+    s.caps.colours = colours < 0 ? 0 : colours;
+    s.caps.backColourErase = ::tigetflag(const_cast<char*>("bce")) > 0;
+    smcup = capString("smcup");
+    rmcup = capString("rmcup");
+    rmam = capString("rmam");
+    smam = capString("smam");
+    if (auto v = capString("civis"); !v.empty()) s.caps.hideCursor = v;
+    if (auto v = capString("cnorm"); !v.empty()) s.caps.showCursor = v;
+    if (auto v = capString("clear"); !v.empty()) s.caps.clear = v;
+    if (auto v = capString("bel"); !v.empty()) s.bell = v;
+    if (!capString("Sync").empty()) s.caps.synchronized = true;
+    // The description's padding marks ("$<5>") mean nothing to a terminal
+    // emulator; drop them.
+    for (std::string* str : {&smcup, &rmcup, &rmam, &smam, &s.caps.hideCursor, &s.caps.showCursor,
+                             &s.caps.clear, &s.bell}) {
+      std::size_t p;
+      while ((p = str->find("$<")) != std::string::npos) {
+        std::size_t e = str->find('>', p);
+        if (e == std::string::npos) break;
+        str->erase(p, e - p + 1);
+      }
+    }
+  }
+  s.enter = smcup + s.caps.hideCursor + rmam;
+  // Without an alternate screen (the Linux console) the game's screen is
+  // cleared on the way out instead.
+  if (rmcup.empty()) rmcup = s.caps.clear;
+  s.leave = "\x1b[?2026l\x1b[0m" + s.caps.showCursor + smam + rmcup;
+  if (!s.caps.synchronized) s.leave.erase(0, 8);
+  return s;
+}
+
+}  // namespace
+
+BlinkMode blinkModeFrom(const char* value) {
+  if (value == nullptr) return BlinkMode::Software;
+  std::string v(value);
+  if (v == "terminal") return BlinkMode::Terminal;
+  if (v == "none") return BlinkMode::None;
+  return BlinkMode::Software;
+}
+
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* chosen = nullptr;
+  for (const char* v : {lcAll, lcCtype, lang}) {
+    if (v != nullptr && *v != '\0') {
+      chosen = v;
+      break;
+    }
+  }
+  return contains(chosen, "utf-8") || contains(chosen, "utf8");
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
+  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) +
+            "); run reelix from a terminal";
+    return nullptr;
+  }
+  termios saved{};
+  if (::tcgetattr(fd, &saved) != 0) {
+    error = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  TerminalSettings settings = readSettings(fd);
+
+  g.fd = fd;
+  g.pipeRead = pipeFds[0];
+  g.pipeWrite = pipeFds[1];
+  g.saved = saved;
+  g.raw = saved;
+  // Raw input, except that Ctrl-Z still suspends: Ctrl-C and Ctrl-\ become
+  // ordinary keys, as on the PC.
+  g.raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  g.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  g.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  g.raw.c_lflag |= ISIG;
+  g.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  g.raw.c_cflag |= CS8;
+  g.raw.c_cc[VMIN] = 1;
+  g.raw.c_cc[VTIME] = 0;
+  g.raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  g.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  copyInto(g.enter, g.enterLength, settings.enter);
+  copyInto(g.leave, g.leaveLength, settings.leave);
+
+  std::unique_ptr<TerminalHost> host(new TerminalHost(fd, std::move(settings)));
+  installHandlers();
+  std::set_terminate(onTerminate);
+  std::atexit(leaveNow);
+  enterNow();
+  host->probe();
+  host->querySize();
+  return host;
+}
+
+TerminalHost::TerminalHost(int fd, TerminalSettings settings)
+    : fd_(fd), settings_(settings), writer_(settings.caps), decoder_(settings.caps.utf8) {}
+
+TerminalHost::~TerminalHost() {
+  restore();
+  ::close(fd_);
+  ::close(g.pipeRead);
+  ::close(g.pipeWrite);
+  g.pipeRead = g.pipeWrite = -1;
+}
+
+void TerminalHost::restore() {
+  if (restored_) return;
+  restored_ = true;
+  leaveNow();
+  restoreDefaultHandlers();
+}
+
+namespace {
+
+// Finds a cursor position report (ESC [ row ; col R) in the bytes, takes it
+// out and returns its column, or 0 when there is none yet.
+int takePositionReport(std::string& got) {
+  for (std::size_t p = got.find("\x1b["); p != std::string::npos; p = got.find("\x1b[", p + 1)) {
+    std::size_t q = p + 2;
+    int row = 0, col = 0;
+    bool semicolon = false;
+    while (q < got.size() && ((got[q] >= '0' && got[q] <= '9') || got[q] == ';')) {
+      if (got[q] == ';') {
+        semicolon = true;
+      } else if (semicolon) {
+        col = std::min(col * 10 + (got[q] - '0'), 10000);
+      } else {
+        row = std::min(row * 10 + (got[q] - '0'), 10000);
+      }
+      ++q;
+    }
+    if (q < got.size() && got[q] == 'R' && semicolon && row > 0 && col > 0) {
+      got.erase(p, q + 1 - p);
+      return col;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TerminalHost::probe() {
+  // Asks whether synchronized output is known, then draws one shade glyph at
+  // the top left and asks where the cursor went: every terminal answers that,
+  // and a terminal that draws the glyph two columns wide would break the
+  // cabinet's layout. Anything typed meanwhile is kept as keys.
+  std::string ask = writer_.caps().synchronized ? "" : "\x1b[?2026$p";
+  ask += "\x1b[H";
+  if (writer_.caps().utf8) ask += cp437::utf8(176);
+  ask += "\x1b[6n";
+  writeOut(ask);
+  std::string got;
+  int col = 0;
+  const std::int64_t until = monotonicNs() + 300'000'000;
+  while ((col = takePositionReport(got)) == 0) {
+    std::int64_t left = until - monotonicNs();
+    if (left <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left / 1'000'000) + 1) <= 0) continue;
+    char buf[256];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  TerminalCaps caps = writer_.caps();
+  bool changed = false;
+  auto report = got.find("\x1b[?2026;");
+  if (report != std::string::npos) {
+    auto end = got.find("$y", report);
+    if (end != std::string::npos) {
+      char state = got[report + 8];
+      if (state == '1' || state == '2') {
+        caps.synchronized = true;
+        changed = true;
+        settings_.leave = "\x1b[?2026l" + settings_.leave;
+        copyInto(g.leave, g.leaveLength, settings_.leave);
+      }
+      got.erase(report, end + 2 - report);
+    }
+  }
+  if (caps.utf8 && col == 3) {
+    // Wide block glyphs: the ASCII stand-ins keep every glyph one column.
+    caps.utf8 = false;
+    changed = true;
+  }
+  decoder_.feed(got, monotonicNs());
+  if (changed) {
+    settings_.caps = caps;
+    writer_ = FrameWriter(caps);
+    modelBlinks_ = haveModel_ && writer_.blinksInSoftware(model_);
+  }
+}
+
+void TerminalHost::querySize() {
+  winsize ws{};
+  if (::ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    rows_ = 25;
+    cols_ = 80;
+  }
+}
+
+void TerminalHost::writeOut(std::string_view bytes) {
+  writeAll(fd_, bytes.data(), bytes.size());
+}
+
+bool TerminalHost::interactive() const {
+  return ::isatty(0) && ::isatty(1);
+}
+
+std::int64_t TerminalHost::monotonicNs() {
+  return nowNs(CLOCK_MONOTONIC);
+}
+
+std::int64_t TerminalHost::timeOfDayNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+  return seconds * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool TerminalHost::blinkOn() const {
+  return (nowNs(CLOCK_MONOTONIC) / FrameWriter::kBlinkPhaseNs) % 2 == 0;
+}
+
+void TerminalHost::pump(std::int64_t timeoutNs) {
+  pollfd p[2] = {{fd_, POLLIN, 0}, {g.pipeRead, POLLIN, 0}};
+  timespec ts{};
+  if (timeoutNs < 0) timeoutNs = 0;
+  ts.tv_sec = static_cast<time_t>(timeoutNs / 1'000'000'000);
+  ts.tv_nsec = static_cast<long>(timeoutNs % 1'000'000'000);
+  int n = ::ppoll(p, 2, timeoutNs == INT64_MAX ? nullptr : &ts, nullptr);
+  if (n > 0 && (p[0].revents & POLLIN) && !inCommand_) {
+    char buf[4096];
+    ssize_t got = ::read(fd_, buf, sizeof buf);
+    if (got > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), monotonicNs());
+  }
+  if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // The terminal is gone: nobody is left to play.
+    restore();
+    ::raise(SIGHUP);
+    std::_Exit(129);
+  }
+  if (n > 0 && (p[1].revents & POLLIN)) {
+    char buf[64];
+    while (::read(g.pipeRead, buf, sizeof buf) > 0) {
+    }
+  }
+  handleSignals();
+}
+
+void TerminalHost::handleSignals() {
+  bool again = false;
+  if (g.resized) {
+    g.resized = 0;
+    querySize();
+    again = true;
+  }
+  if (g.resumed) {
+    g.resumed = 0;
+    again = true;
+  }
+  if (again && !inCommand_) {
+    afterCommand_ = false;
+    noticeShown_ = false;
+    writer_.invalidate();
+    draw();
+  }
+}
+
+void TerminalHost::showNotice() {
+  if (noticeShown_) return;
+  noticeShown_ = true;
+  std::string out = "\x1b[0m" + settings_.caps.clear;
+  out += "Reelix needs a terminal\r\nof at least 80 columns\r\nand 24 rows.\r\nThis one is ";
+  out += std::to_string(cols_) + "x" + std::to_string(rows_) + ".";
+  writeOut(out);
+  writer_.invalidate();
+}
+
+void TerminalHost::draw() {
+  if (!haveModel_ || inCommand_ || afterCommand_) return;
+  if (!bigEnough()) {
+    showNotice();
+    return;
+  }
+  noticeShown_ = false;
+  drawnBlinkOn_ = blinkOn();
+  std::string out = writer_.frame(model_, cursor_, drawnBlinkOn_, rows_);
+  if (!out.empty()) writeOut(out);
+}
+
+void TerminalHost::present(const CellScreen& screen, CursorState cursor) {
+  if (afterCommand_) {
+    // The command's output stays until the game shows something new.
+    if (screen == model_ && cursor.row == cursor_.row && cursor.col == cursor_.col &&
+        cursor.visible == cursor_.visible)
+      return;
+    afterCommand_ = false;
+    writer_.invalidate();
+  }
+  model_ = screen;
+  cursor_ = cursor;
+  haveModel_ = true;
+  modelBlinks_ = writer_.blinksInSoftware(model_);
+  handleSignals();
+  while (!bigEnough()) {
+    showNotice();
+    pump(INT64_MAX);
+  }
+  draw();
+}
+
+void TerminalHost::bell() {
+  writeOut(settings_.bell);
+}
+
+std::optional<std::string> TerminalHost::pollKey() {
+  pump(0);
+  decoder_.advance(monotonicNs());
+  if (modelBlinks_ && blinkOn() != drawnBlinkOn_) draw();
+  return decoder_.next();
+}
+
+void TerminalHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  for (;;) {
+    std::int64_t now = monotonicNs();
+    decoder_.advance(now);
+    if (wakeOnKey && decoder_.hasKey()) return;
+    if (now >= deadline) return;
+    std::int64_t wake = deadline;
+    const bool blinking = modelBlinks_;
+    if (blinking) {
+      if (blinkOn() != drawnBlinkOn_) draw();
+      std::int64_t phaseEnd = (now / FrameWriter::kBlinkPhaseNs + 1) * FrameWriter::kBlinkPhaseNs;
+      wake = std::min(wake, phaseEnd);
+    }
+    if (auto d = decoder_.deadline()) wake = std::min(wake, *d);
+    pump(wake - now);
+    if (blinking && blinkOn() != drawnBlinkOn_) draw();
+  }
+}
+
+void TerminalHost::beginCommand() {
+  draw();
+  std::string out = "\x1b[0m";
+  int row = std::clamp(cursor_.row, 1, std::max(1, std::min(rows_, 25)));
+  int col = std::clamp(cursor_.col, 1, 80);
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  out += settings_.caps.showCursor;
+  writeOut(out);
+  inCommand_ = true;
+  g.inCommand = 1;
+  ::tcsetattr(fd_, TCSADRAIN, &g.saved);
+}
+
+void TerminalHost::endCommand() {
+  ::tcsetattr(fd_, TCSADRAIN, &g.raw);
+  g.inCommand = 0;
+  inCommand_ = false;
+  afterCommand_ = true;
+  writer_.invalidate();
+  writeOut(cursor_.visible ? settings_.caps.showCursor : settings_.caps.hideCursor);
+}
+
+}  // namespace reelix

@@ -1,0 +1,96 @@
+// The real host: the controlling terminal, drawn with our own diffing writer,
+// read through the key decoder, with the steady clock and the local time of day.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/cell_screen.h"
+#include "console/host.h"
+#include "console/terminal/frame_writer.h"
+#include "console/terminal/key_decoder.h"
+
+namespace reelix {
+
+// Settings read from the environment and the terminal's description.
+struct TerminalSettings {
+  TerminalCaps caps;
+  std::string enter;  // alternate screen, cursor hidden, no autowrap
+  std::string leave;  // everything back as it was
+  std::string bell = "\a";
+};
+
+// Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
+BlinkMode blinkModeFrom(const char* value);
+// True when the locale (LC_ALL, else LC_CTYPE, else LANG) is a UTF-8 one.
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+class TerminalHost final : public Display, public KeySource, public Clock {
+ public:
+  // Opens the controlling terminal and takes it over. Without one, returns
+  // nothing and says why.
+  static std::unique_ptr<TerminalHost> open(std::string& error);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Gives the terminal back as it was found. Safe to call more than once.
+  void restore();
+  // The text of a fatal failure, to be shown once the terminal is restored.
+  const std::string& fatalNote() const { return fatalNote_; }
+
+  // Display
+  void present(const CellScreen& screen, CursorState cursor) override;
+  void bell() override;
+  bool interactive() const override;
+  void noteFatal(std::string_view text) override { fatalNote_ = std::string(text); }
+  // KeySource
+  std::optional<std::string> pollKey() override;
+  // Clock
+  std::int64_t monotonicNs() override;
+  std::int64_t timeOfDayNs() override;
+  void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
+
+  // A command is about to run: the terminal goes to its normal state with the
+  // cursor where the game has it. What the command writes stays on the screen
+  // until the game changes the screen.
+  void beginCommand();
+  void endCommand();
+  // Writes straight to the terminal (for the commands' stand-ins).
+  void writeOut(std::string_view bytes);
+
+ private:
+  TerminalHost(int fd, TerminalSettings settings);
+  void probe();
+  void pump(std::int64_t timeoutNs);
+  void handleSignals();
+  void querySize();
+  bool bigEnough() const { return cols_ >= 80 && rows_ >= 24; }
+  bool blinkOn() const;
+  void draw();
+  void showNotice();
+
+  int fd_;
+  TerminalSettings settings_;
+  FrameWriter writer_;
+  KeyDecoder decoder_;
+  CellScreen model_;
+  CursorState cursor_;
+  bool haveModel_ = false;
+  bool modelBlinks_ = false;  // some cell blinks, drawn in software
+  bool drawnBlinkOn_ = true;
+  // A command's output is on the screen; the model it covers is kept.
+  bool afterCommand_ = false;
+  bool inCommand_ = false;
+  bool noticeShown_ = false;
+  int rows_ = 25;
+  int cols_ = 80;
+  bool restored_ = false;
+  std::string fatalNote_;
+};
+
+}  // namespace reelix

@@ -1,0 +1,108 @@
+#include "controls/controls.h"
+
+#include <cmath>
+
+#include "cabinet/channels.h"
+#include "console/console.h"
+#include "console/text.h"
+#include "game/game.h"
+
+namespace reelix {
+
+StickThresholds thresholdsFor(std::int16_t restY) {
+  // 1.6 as a single-precision constant is slightly above 1.6, so a multiple of
+  // 8 falls just short of a whole quotient.
+  constexpr float kRatio = 1.6f;
+  double quotient = static_cast<double>(restY) / static_cast<double>(kRatio);
+  return {static_cast<std::int16_t>(restY + std::floor(quotient)),
+          static_cast<std::int16_t>(2 * restY)};
+}
+
+void chooseDevice(Game& game) {
+  Console& con = game.console;
+  GameState& s = game.state();
+  writeChannel(game, 20, 20, "Press #1 for keyboard or #2 for joystick");
+  do {
+    std::string choiceKey = con.pollKey();
+    s.device = static_cast<std::int16_t>(std::nearbyint(textToNumber(choiceKey)));
+  } while (s.device != 1 && s.device != 2);
+  writeDirect(game, 20, 20, std::string(41, ' '));
+  if (s.device == 1) return;
+
+  auto restY = static_cast<std::int16_t>(con.readStickY());
+  StickThresholds t = thresholdsFor(restY);
+  s.limitThreshold = t.limit;
+  s.pullThreshold = t.pull;
+}
+
+namespace {
+
+void waitForAnyKey(Game& game) {
+  GameState& s = game.state();
+  do {
+    s.lastKey = game.console.pollKey();
+  } while (s.lastKey.empty());
+}
+
+constexpr int kTriggerEvents[] = {0, 2, 4, 6};
+
+}  // namespace
+
+void insertCoinByKey(Game& game) {
+  GameState& s = game.state();
+  s.message1 = "Press Enter to insert coin or ESC to cash out";
+  writeMessage(game, 22, 20, s.message1);
+  flushKeys(game);
+  waitForAnyKey(game);
+  s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
+}
+
+void insertCoinByStick(Game& game) {
+  Console& con = game.console;
+  GameState& s = game.state();
+  s.message1 = "Pull the trigger to insert a coin or ESC to cash out";
+  writeMessage(game, 22, 20, s.message1);
+  s.triggerPressed = 0;
+  for (int e : kTriggerEvents) con.setTriggerEvent(e, true);
+  for (int e : kTriggerEvents) con.setTriggerHandler(e, [&game] { onTrigger(game); });
+  flushKeys(game);
+  s.keyCode = 0;
+  for (;;) {
+    s.lastKey = con.pollKey();
+    if (!s.lastKey.empty()) s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
+    if (s.triggerPressed == 1) break;
+    if (s.keyCode == 27) break;
+    if (!s.lastKey.empty()) break;
+  }
+  for (int e : kTriggerEvents) con.setTriggerEvent(e, false);
+}
+
+void pullArmByKey(Game& game) {
+  GameState& s = game.state();
+  s.message1 = "Press Enter to pull the arm";
+  writeMessage(game, 22, 20, s.message1);
+  flushKeys(game);
+  waitForAnyKey(game);
+}
+
+void pullArmByStick(Game& game) {
+  Console& con = game.console;
+  GameState& s = game.state();
+  s.message1 = "Pull the joystick as if it were the slot machine arm";
+  writeMessage(game, 22, 20, s.message1);
+  flushKeys(game);
+  std::int16_t stickY = 0;
+  do {
+    stickY = 0;
+    do {
+      stickY = static_cast<std::int16_t>(con.readStickY());
+      s.lastKey = con.pollKey();
+    } while (stickY < s.pullThreshold && s.lastKey.empty());
+  } while (stickY > s.limitThreshold);
+}
+
+void onTrigger(Game& game) {
+  game.state().triggerPressed = 1;
+}
+
+}  // namespace reelix

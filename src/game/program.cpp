@@ -1,0 +1,110 @@
+#include <string>
+
+#include "cabinet/cabinet.h"
+#include "cabinet/channels.h"
+#include "console/console.h"
+#include "controls/controls.h"
+#include "game/entrance.h"
+#include "game/game.h"
+#include "game/summary.h"
+#include "machine/payout.h"
+#include "machine/reels.h"
+
+namespace reelix {
+
+int runProgram(Console& console) {
+  Game game(console);
+  for (;;) {
+    try {
+      playVisit(game);
+    } catch (const VisitAbandoned&) {
+      // A new visit starts at the door.
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    } catch (const FatalError& error) {
+      return console.reportFatal(error);
+    } catch (const BreakAtLineInput&) {
+      return console.reportBreak();
+    }
+  }
+}
+
+void playVisit(Game& game) {
+  enterCasino(game);
+  setUpReels(game);
+  chooseDevice(game);
+  playRounds(game);
+}
+
+void resetVisit(Game& game) {
+  game.console.resetProgram();
+  game.visit = Visit{};
+  throw VisitAbandoned{};
+}
+
+namespace {
+
+void writeMoneyLine(Game& game, int target) {
+  Console& con = game.console;
+  con.moveCursor(20, 20);
+  con.printText(target, "You now have $", true);
+  con.moveCursor(20, 35);
+  con.printFormatted(target, "###.##", game.state().money, true);
+}
+
+void takeCoinPrompt(Game& game) {
+  GameState& s = game.state();
+  if (s.device == 2) insertCoinByStick(game);
+  if (s.device == 1) insertCoinByKey(game);
+}
+
+}  // namespace
+
+void playRounds(Game& game) {
+  Console& con = game.console;
+  GameState& s = game.state();
+  for (;;) {
+    con.setColour(7, 0);
+    writeMoneyLine(game, kConsoleChannel);
+    flushKeys(game);
+
+    if (s.money <= 0.0f) {
+      for (int i = 0; i < 55; ++i) waitTick(game);
+      cashOut(game);
+    }
+
+    if (s.plays == 5) speechHint(game);
+    if (s.plays == 10) speechHint(game);
+    if (s.plays == 25) speechHint(game);
+    if (s.plays == 50) speechHint(game);
+
+    for (;;) {
+      takeCoinPrompt(game);
+      if (s.keyCode == 27) cashOut(game);
+      if (s.lastKey == "t" || s.lastKey == "T") {
+        toggleSpeech(game);
+        continue;
+      }
+      break;
+    }
+
+    // A coin goes in. The count stops at the largest it can hold rather than
+    // turning negative on an endless visit.
+    if (s.plays < INT16_MAX) ++s.plays;
+    writeDirect(game, 22, 20, std::string(55, ' '));
+    coinSounds(game);
+    s.money = s.money - s.coinValue;
+    writeMoneyLine(game, kScreen);
+
+    if (s.device == 1) pullArmByKey(game);
+    if (s.device == 2) pullArmByStick(game);
+    writeDirect(game, 22, 20, std::string(56, ' '));
+    con.reseedRandom(static_cast<double>(con.clockSeconds()));
+
+    armPull(game);
+    spinReels(game);
+    settleRound(game);
+  }
+}
+
+}  // namespace reelix

@@ -1,0 +1,239 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/headless/headless_host.h"
+#include "console/pc_clock.h"
+
+namespace reelix {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  HeadlessHost host;
+  Console con{host.host()};
+};
+
+TEST_F(ConsoleTest, ConsoleDeviceKeepsEachCellsColour) {
+  con.setColour(15, 0);
+  con.moveCursor(6, 62);
+  con.printText(kScreen, "             ", true);
+  con.setColour(7, 0);
+  con.openFile(1, "con", FileMode::Output);
+  con.moveCursor(6, 62);
+  con.printText(1, "Pays $", true);
+  con.moveCursor(8, 62);
+  con.printText(kScreen, "Zilch-O", true);
+  EXPECT_EQ(con.screen().bytes(6, 62, 6), "Pays $");
+  EXPECT_EQ(con.screen().at(6, 62).attr, makeAttr(15, 0));
+  EXPECT_EQ(con.screen().at(8, 62).attr, makeAttr(7, 0));
+  EXPECT_EQ(host.consoleText, "Pays $\r\n");
+  // Without a line end the next piece continues on the same line.
+  con.moveCursor(2, 5);
+  con.printText(1, "You chose to play a ", false);
+  con.printText(1, "dime", false);
+  con.printText(1, " slot machine.", true);
+  EXPECT_EQ(con.screen().bytes(2, 5, 38), "You chose to play a dime slot machine.");
+}
+
+TEST_F(ConsoleTest, ClearScreenLeavesRow25AndUsesTheCurrentColour) {
+  con.moveCursor(25, 1);
+  con.printText(kScreen, "keep", false);
+  con.setColour(7, 4);
+  con.clearScreen();
+  EXPECT_EQ(con.screen().at(1, 1).attr, makeAttr(7, 4));
+  EXPECT_EQ(con.screen().bytes(25, 1, 4), "keep");
+  EXPECT_EQ(con.cursor().row, 1);
+  EXPECT_EQ(con.cursor().col, 1);
+}
+
+TEST_F(ConsoleTest, BlinkingForegroundsAndPrintedNumbers) {
+  con.setColour(28, 0);
+  con.moveCursor(1, 18);
+  con.printText(kScreen, ".", false);
+  EXPECT_EQ(con.screen().at(1, 18).attr, makeAttr(12, 0) | 0x80);
+  con.moveCursor(12, 13);
+  con.printText(kScreen, "You played the slot machine ", false);
+  con.printInteger(kScreen, 12);
+  con.printText(kScreen, " times", true);
+  EXPECT_EQ(con.screen().bytes(12, 13, 38), "You played the slot machine  12  times");
+  con.moveCursor(10, 40);
+  con.printFormatted(kScreen, "###.##", -0.2f, true);
+  EXPECT_EQ(con.screen().bytes(10, 40, 6), " -0.20");
+}
+
+TEST_F(ConsoleTest, TonesFollowEachOtherAndReturnAtOnce) {
+  con.playTone(1250, 0.12f);
+  std::int64_t afterFirst = host.now();
+  con.playTone(1000, 0.12f);
+  ASSERT_EQ(host.tones.size(), 2u);
+  const auto& a = host.tones[0];
+  const auto& b = host.tones[1];
+  EXPECT_EQ(afterFirst, a.start);  // the first call returned at once
+  EXPECT_EQ(b.start, a.end);       // the second starts as the first ends
+  EXPECT_EQ(host.now(), a.end);    // and returned while it sounds
+  EXPECT_NEAR(static_cast<double>(a.end - a.start), 0.12 / 18.2 * 1e9, 1);
+  con.beep();
+  EXPECT_EQ(host.bells.back(), b.end);  // the alert waits for the last tone
+  EXPECT_THROW(con.playTone(20, 1), FatalError);
+}
+
+TEST_F(ConsoleTest, ClockReadingsMoveInWholeTicksAndWaitingSleeps) {
+  host.setTimeOfDay(10, 0, 0);
+  float a = con.clockSeconds();
+  float b = con.clockSeconds();  // asked again within the tick: sleeps to the next
+  EXPECT_GT(b - a, 0.01f);
+  EXPECT_EQ(pcclock::tickAt(host.timeOfDayNs()),
+            pcclock::tickAt(pcclock::tickStartNs(pcclock::tickAt(host.timeOfDayNs()))));
+  EXPECT_EQ(con.clockText(), "10:00:00");
+}
+
+TEST_F(ConsoleTest, PollKeyNeverWaitsButAWaitingLoopSleepsUntilTheKey) {
+  EXPECT_EQ(con.pollKey(), "");
+  EXPECT_EQ(host.now(), 0);
+  host.at(2'000'000'000, [this] { host.pushKey("x"); });
+  std::string key;
+  int polls = 0;
+  while ((key = con.pollKey()).empty()) ++polls;
+  EXPECT_EQ(key, "x");
+  EXPECT_EQ(host.now(), 2'000'000'000);
+  EXPECT_LT(polls, 200);  // about one poll a tick once the loop is seen waiting
+  host.pushKey(std::string("\0H", 2));
+  EXPECT_EQ(con.pollKey(), std::string("\0H", 2));
+}
+
+struct LineCase {
+  const char* name;
+  std::vector<std::string> keys;
+  std::string result;
+};
+
+TEST_F(ConsoleTest, ReadLineEditsAndParses) {
+  const LineCase cases[] = {
+      {"plain", {"5", "0", "\r"}, "50"},
+      {"empty", {"\r"}, ""},
+      {"backspace", {"1", "2", "\b", "3", "\r"}, "13"},
+      {"escape erases", {"9", "9", "\x1b", "7", "\r"}, "7"},
+      {"leading blanks", {" ", " ", "4", " ", "\r"}, "4"},
+      {"quoted", {"\"", "a", ",", "b", "\"", "\r"}, "a,b"},
+      {"left arrow inserts", {"1", "3", std::string("\0K", 2), "2", "\r"}, "123"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& k : c.keys) host.pushKey(k);
+    con.moveCursor(22, 56);
+    EXPECT_EQ(con.readLine(), c.result) << c.name;
+  }
+}
+
+TEST_F(ConsoleTest, ReadLineShowsPromptEchoAndRedo) {
+  con.moveCursor(20, 56);
+  host.type("1,5\r42\r");
+  EXPECT_EQ(con.readLine(), "42");
+  const CellScreen& s = con.screen();
+  EXPECT_EQ(s.bytes(20, 56, 5), "? 1,5");
+  EXPECT_EQ(s.bytes(21, 1, 15), "Redo from start");
+  EXPECT_EQ(s.bytes(22, 1, 4), "? 42");
+  EXPECT_EQ(con.cursor().row, 23);
+  EXPECT_TRUE(host.consoleText.empty());  // the line input is direct
+}
+
+TEST_F(ConsoleTest, ReadLineRefusesPastTheLimitAndBreaksOnCtrlC) {
+  con.moveCursor(22, 56);
+  host.type(std::string(300, '7') + "\r");
+  std::string line = con.readLine();
+  EXPECT_EQ(line.size(), 255u);
+  EXPECT_EQ(host.bells.size(), 45u);
+  host.type("12\x03");
+  EXPECT_THROW(con.readLine(), BreakAtLineInput);
+}
+
+TEST_F(ConsoleTest, FilesCreatedAndMissing) {
+  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string dir = dirTemplate;
+  std::string name = dir + "/out.bat";
+  con.openFile(2, name, FileMode::Output);
+  con.printText(2, "@prompt $e[0m", true);
+  con.closeFile(2);
+  con.openFile(2, name, FileMode::Input);
+  std::string back;
+  for (int c; (c = con.readByte(2)) >= 0;) back += static_cast<char>(c);
+  con.closeFile(2);
+  EXPECT_EQ(back, "@prompt $e[0m\r\n");
+  try {
+    con.openFile(2, dir + "/missing.dat", FileMode::Input);
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.failure, Failure::FileNotFound);
+  }
+  try {
+    con.openFile(2, dir + "/no/such/dir/x.bat", FileMode::Output);
+    FAIL();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.failure, Failure::PathFileAccessError);
+  }
+  std::remove(name.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST_F(ConsoleTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string dir = dirTemplate;
+  std::string target = dir + "/victim", link = dir + "/smile.bat";
+  FILE* f = std::fopen(target.c_str(), "w");
+  std::fputs("precious", f);
+  std::fclose(f);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  con.openFile(2, link, FileMode::Output);
+  con.printText(2, "x", true);
+  con.closeFile(2);
+  char buf[16] = {};
+  f = std::fopen(target.c_str(), "r");
+  std::fgets(buf, sizeof buf, f);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "precious");
+  std::remove(link.c_str());
+  std::remove(target.c_str());
+  rmdir(dir.c_str());
+}
+
+TEST_F(ConsoleTest, FatalReportWaitsForAKeyOnlyOnAnInteractiveConsole) {
+  con.moveCursor(3, 10);
+  host.pushKey("early");  // typed before the prompt: discarded
+  host.at(1'000'000'000, [this] { host.pushKey("k"); });
+  EXPECT_EQ(con.reportFatal({Failure::FileNotFound, "loadSymbolSet"}), 255);
+  EXPECT_EQ(con.screen().bytes(4, 1, 14), "File not found");
+  EXPECT_EQ(con.screen().bytes(6, 1, 31), "Hit any key to return to system");
+  EXPECT_EQ(host.pendingKeys(), 0u);
+  EXPECT_GE(host.now(), 1'000'000'000);
+  EXPECT_EQ(host.fatalNote, "File not found in loadSymbolSet");
+
+  HeadlessHost quiet;
+  quiet.interactiveConsole = false;
+  Console c2(quiet.host());
+  EXPECT_EQ(c2.reportFatal({Failure::InputPastEndOfFile, ""}), 255);
+  EXPECT_EQ(c2.screen().bytes(1, 1, 22), "Input past end of file");
+  EXPECT_EQ(c2.screen().bytes(3, 1, 3), "   ");
+}
+
+TEST_F(ConsoleTest, TriggerPressesOnlyWhileTheEventIsOn) {
+  int fired = 0;
+  host.pressButton(2);  // made before the event is on: forgotten
+  con.setTriggerEvent(4, true);
+  con.setTriggerHandler(4, [&] { ++fired; });
+  host.at(100'000'000, [this] { host.pressButton(2); });
+  for (int i = 0; i < 10; ++i) con.clockSeconds();
+  EXPECT_EQ(fired, 1);
+  con.setTriggerEvent(4, false);
+  host.pressButton(2);
+  for (int i = 0; i < 10; ++i) con.clockSeconds();
+  EXPECT_EQ(fired, 1);
+  host.setStick(40);
+  EXPECT_EQ(con.readStickY(), 40);
+  host.setStick(std::nullopt);
+  EXPECT_EQ(con.readStickY(), 40);  // the last good reading
+}
+
+}  // namespace
+}  // namespace reelix

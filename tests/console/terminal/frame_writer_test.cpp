@@ -1,0 +1,352 @@
+#include "console/terminal/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "console/cp437.h"
+
+namespace reelix {
+namespace {
+
+constexpr int kVgaOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Just enough of a terminal to play back what the writer sends: cursor
+// addressing, SGR colours, clearing, CR LF and UTF-8 glyphs.
+class MiniTerminal {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    int fg = 7;  // VGA numbering
+    int bg = 0;
+    bool blink = false;
+  };
+  explicit MiniTerminal(bool boldBright) : boldBright_(boldBright) {}
+
+  void play(const std::string& bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      unsigned char b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1b) {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
+        std::size_t j = i + 2;
+        bool priv = j < bytes.size() && bytes[j] == '?';
+        if (priv) ++j;
+        std::string params;
+        while (j < bytes.size() &&
+               (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'))
+          params += bytes[j++];
+        ASSERT_LT(j, bytes.size());
+        csi(priv, params, bytes[j]);
+        i = j + 1;
+      } else if (b == '\r') {
+        col_ = 1;
+        ++i;
+      } else if (b == '\n') {
+        ++row_;
+        ++i;
+      } else {
+        ASSERT_GE(b, 0x20) << "control byte " << int(b);
+        std::size_t len = b < 0x80 ? 1 : (b < 0xe0 ? 2 : (b < 0xf0 ? 3 : 4));
+        ASSERT_GE(row_, 1);
+        ASSERT_LE(row_, 25);
+        ASSERT_GE(col_, 1);
+        ASSERT_LE(col_, 80);
+        Cell& c = cells_[(row_ - 1) * 80 + (col_ - 1)];
+        c.glyph = bytes.substr(i, len);
+        c.fg = fg_ + (bright_ || bold_ ? 8 : 0);
+        c.bg = bg_;
+        c.blink = blink_;
+        if (col_ < 80) ++col_;  // autowrap is off
+        i += len;
+      }
+    }
+  }
+  const Cell& at(int row, int col) const { return cells_[(row - 1) * 80 + (col - 1)]; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int row() const { return row_; }
+  int col() const { return col_; }
+  bool syncOpen() const { return sync_; }
+
+ private:
+  std::vector<int> numbers(const std::string& params) {
+    std::vector<int> out;
+    std::string cur;
+    for (char c : params + ";") {
+      if (c == ';') {
+        out.push_back(cur.empty() ? -1 : std::stoi(cur));
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    return out;
+  }
+  void csi(bool priv, const std::string& params, char final) {
+    std::vector<int> n = numbers(params);
+    if (priv) {
+      if (n[0] == 25) cursorVisible_ = final == 'h';
+      if (n[0] == 2026) sync_ = final == 'h';
+      return;
+    }
+    switch (final) {
+      case 'H':
+        row_ = n[0] < 1 ? 1 : n[0];
+        col_ = n.size() < 2 || n[1] < 1 ? 1 : n[1];
+        break;
+      case 'C':
+        col_ += n[0] < 1 ? 1 : n[0];
+        break;
+      case 'J':
+        for (auto& c : cells_) c = Cell{" ", 7, bg_, false};
+        break;
+      case 'm':
+        for (int v : n) {
+          if (v <= 0) {
+            fg_ = 7;
+            bg_ = 0;
+            bold_ = bright_ = blink_ = false;
+          } else if (v == 1) {
+            bold_ = true;
+          } else if (v == 22) {
+            bold_ = false;
+          } else if (v == 5) {
+            blink_ = true;
+          } else if (v == 25) {
+            blink_ = false;
+          } else if (v >= 30 && v <= 37) {
+            fg_ = kVgaOfAnsi[v - 30];
+            bright_ = false;
+          } else if (v >= 90 && v <= 97) {
+            ASSERT_FALSE(boldBright_) << "SGR 90-97 on an 8-colour terminal";
+            fg_ = kVgaOfAnsi[v - 90];
+            bright_ = true;
+          } else if (v >= 40 && v <= 47) {
+            bg_ = kVgaOfAnsi[v - 40];
+          } else {
+            ADD_FAILURE() << "SGR " << v;
+          }
+        }
+        break;
+      default:
+        ADD_FAILURE() << "CSI " << params << final;
+    }
+  }
+  bool boldBright_;
+  std::array<Cell, 2000> cells_{};
+  int row_ = 1, col_ = 1, fg_ = 7, bg_ = 0;
+  bool bold_ = false, bright_ = false, blink_ = false, cursorVisible_ = true, sync_ = false;
+};
+
+// The terminal shows the model as drawn in the given blink phase.
+void expectShows(const MiniTerminal& t, const CellScreen& s, const TerminalCaps& caps, bool on,
+                 int rows = 25) {
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& m = s.at(r, c);
+      const auto& got = t.at(r, c);
+      int fg = attrFg(m.attr), bg = attrBg(m.attr);
+      bool blink = false;
+      if (attrBlink(m.attr)) {
+        if (caps.blink == BlinkMode::Terminal) blink = true;
+        if (caps.blink == BlinkMode::Software && !on) fg = bg;
+      }
+      bool blank = m.ch == ' ' || m.ch == 0 || m.ch == 255;
+      if (blank) {
+        ASSERT_TRUE(got.glyph == " " || got.glyph == cp437::utf8(m.ch)) << r << "," << c;
+      } else {
+        ASSERT_EQ(got.glyph, cp437::utf8(m.ch)) << r << "," << c;
+      }
+      if (!blank) {
+        ASSERT_EQ(got.fg, fg) << r << "," << c;
+        ASSERT_EQ(got.blink, blink) << r << "," << c;
+      }
+      if (m.ch != 219) {
+        ASSERT_EQ(got.bg, bg) << r << "," << c;
+      }
+    }
+  }
+}
+
+std::uint32_t lcg(std::uint32_t& s) {
+  s = s * 1664525u + 1013904223u;
+  return s >> 8;
+}
+
+void scribble(CellScreen& s, std::uint32_t& seed, int count) {
+  for (int i = 0; i < count; ++i) {
+    int r = 1 + static_cast<int>(lcg(seed) % 25), c = 1 + static_cast<int>(lcg(seed) % 80);
+    auto ch = static_cast<std::uint8_t>(lcg(seed) % 4 == 0 ? ' ' : lcg(seed) % 256);
+    int fg = static_cast<int>(lcg(seed) % 32), bg = static_cast<int>(lcg(seed) % 8);
+    s.at(r, c) = Cell{ch, makeAttr(fg, bg)};
+  }
+}
+
+TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
+  struct Setup {
+    const char* name;
+    int colours;
+    bool linuxConsole;
+    BlinkMode blink;
+  };
+  const Setup setups[] = {
+      {"16 colours, software blink", 256, false, BlinkMode::Software},
+      {"8 colours, bold for bright", 8, false, BlinkMode::Software},
+      {"Linux console", 8, true, BlinkMode::Software},
+      {"terminal blink", 16, false, BlinkMode::Terminal},
+      {"no blink", 16, false, BlinkMode::None},
+  };
+  for (const auto& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    TerminalCaps caps;
+    caps.colours = setup.colours;
+    caps.linuxConsole = setup.linuxConsole;
+    caps.blink = setup.blink;
+    FrameWriter w(caps);
+    MiniTerminal t(setup.colours < 16 || setup.linuxConsole);
+    CellScreen s;
+    std::uint32_t seed = 7;
+    for (int step = 0; step < 60; ++step) {
+      scribble(s, seed, step == 0 ? 2000 : static_cast<int>(lcg(seed) % 40));
+      bool on = step % 3 != 0;
+      if (step == 30) w.invalidate();
+      t.play(w.frame(s, CursorState{}, on));
+      expectShows(t, s, w.caps(), on);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(FrameWriter, SendsNothingWhenNothingChanges) {
+  FrameWriter w{TerminalCaps{}};
+  CellScreen s;
+  s.at(3, 4) = Cell{'X', makeAttr(12, 1)};
+  EXPECT_FALSE(w.frame(s, {}, true).empty());
+  EXPECT_EQ(w.frame(s, {}, true), "");
+  // A blank that only changes its foreground looks the same.
+  s.at(10, 10).attr = makeAttr(14, 0);
+  EXPECT_EQ(w.frame(s, {}, true), "");
+}
+
+TEST(FrameWriter, OneCellChangeIsShort) {
+  FrameWriter w{TerminalCaps{}};
+  CellScreen s;
+  w.frame(s, {}, true);
+  s.at(5, 10) = Cell{219, makeAttr(9, 0)};
+  EXPECT_EQ(w.frame(s, {}, true), "\x1b[5;10H\x1b[94m\xe2\x96\x88");
+  s.at(5, 11) = Cell{'A', makeAttr(9, 0)};
+  EXPECT_EQ(w.frame(s, {}, true), "A");  // the cursor is already there
+  s.at(5, 14) = Cell{'B', makeAttr(9, 0)};
+  EXPECT_EQ(w.frame(s, {}, true), "  B");  // two blanks are cheaper than a move
+  s.at(5, 30) = Cell{'C', makeAttr(9, 4)};
+  EXPECT_EQ(w.frame(s, {}, true), "\x1b[15C\x1b[41mC");
+}
+
+TEST(FrameWriter, ColoursInEachTerminalKind) {
+  struct Case {
+    int colours;
+    bool linuxConsole;
+    int fg;
+    int bg;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      // From the light grey on black of a cleared screen.
+      {256, false, 1, 0, "\x1b[34m"},
+      {256, false, 4, 0, "\x1b[31m"},
+      {256, false, 6, 3, "\x1b[33;46m"},
+      {256, false, 9, 0, "\x1b[94m"},
+      {256, false, 12, 4, "\x1b[91;41m"},
+      {256, false, 15, 7, "\x1b[97;47m"},
+      {16, false, 8, 0, "\x1b[90m"},
+      {8, false, 9, 0, "\x1b[1;34m"},
+      {8, false, 14, 1, "\x1b[1;33;44m"},
+      {8, true, 12, 0, "\x1b[1;31m"},
+      {256, true, 15, 0, "\x1b[1m"},
+      {256, false, 7, 0, ""},
+      {2, false, 15, 4, ""},
+  };
+  for (const auto& c : cases) {
+    TerminalCaps caps;
+    caps.colours = c.colours;
+    caps.linuxConsole = c.linuxConsole;
+    FrameWriter w(caps);
+    CellScreen s;
+    w.frame(s, {}, true);
+    s.at(2, 5) = Cell{'x', makeAttr(c.fg, c.bg)};
+    EXPECT_EQ(w.frame(s, {}, true), std::string("\x1b[2;5H") + c.sgr + "x")
+        << c.colours << " colours, fg " << c.fg << " bg " << c.bg;
+  }
+}
+
+TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
+  FrameWriter w{TerminalCaps{}};
+  CellScreen s;
+  s.at(1, 1) = Cell{'S', makeAttr(15, 0)};
+  s.at(16, 20) = Cell{219, makeAttr(28, 0)};
+  s.at(16, 21) = Cell{'W', makeAttr(31, 4)};
+  w.frame(s, {}, true);
+  std::string off = w.frame(s, {}, false);
+  EXPECT_EQ(off, "\x1b[16;20H\x1b[30m\xe2\x96\x88\x1b[31mW");
+  EXPECT_TRUE(w.blinksInSoftware(s));
+  EXPECT_EQ(w.frame(s, {}, false), "");
+  EXPECT_EQ(w.frame(s, {}, true), "\x1b[16;20H\x1b[91m\xe2\x96\x88\x1b[97mW");
+
+  TerminalCaps terminal;
+  terminal.blink = BlinkMode::Terminal;
+  FrameWriter t(terminal);
+  EXPECT_FALSE(t.blinksInSoftware(s));
+  EXPECT_NE(t.frame(s, {}, false).find("\x1b[91;5m\xe2\x96\x88"), std::string::npos);
+
+  TerminalCaps linuxTerminalBlink = terminal;
+  linuxTerminalBlink.linuxConsole = true;
+  EXPECT_TRUE(FrameWriter(linuxTerminalBlink).blinksInSoftware(s));
+}
+
+TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {
+  TerminalCaps caps;
+  caps.synchronized = true;
+  FrameWriter w(caps);
+  CellScreen s;
+  s.at(25, 1) = Cell{'Z', makeAttr(7, 0)};
+  std::string first = w.frame(s, CursorState{22, 3, true}, true, 24);
+  EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
+  EXPECT_EQ(first.find('Z'), std::string::npos) << "row 25 is not on a 24-row terminal";
+  MiniTerminal t(false);
+  t.play(first);
+  EXPECT_TRUE(t.cursorVisible());
+  EXPECT_EQ(t.row(), 22);
+  EXPECT_EQ(t.col(), 3);
+  EXPECT_FALSE(t.syncOpen());
+  // Moving only the cursor sends only the move; column 81 stays at 80.
+  EXPECT_EQ(w.frame(s, CursorState{22, 81, true}, true, 24), "\x1b[77C");
+  EXPECT_EQ(w.frame(s, CursorState{22, 81, false}, true, 24), "\x1b[?25l");
+}
+
+TEST(FrameWriter, AsciiStandInsWithoutUtf8) {
+  TerminalCaps caps;
+  caps.utf8 = false;
+  FrameWriter w(caps);
+  for (int code = 0; code < 256; ++code) {
+    std::string_view g = w.glyph(static_cast<std::uint8_t>(code));
+    ASSERT_EQ(g.size(), 1u) << code;
+    EXPECT_GE(static_cast<unsigned char>(g[0]), 0x20) << code;
+    EXPECT_LT(static_cast<unsigned char>(g[0]), 0x7f) << code;
+    if (code >= 32 && code < 127) {
+      EXPECT_EQ(g[0], code);
+    }
+  }
+  const std::pair<int, char> cabinet[] = {{176, '.'}, {177, ':'}, {178, '#'}, {186, '|'},
+                                          {196, '-'}, {205, '='}, {219, '#'}, {220, '_'},
+                                          {221, '['}, {222, ']'}, {223, '"'}, {201, '+'}};
+  for (auto [code, ch] : cabinet) EXPECT_EQ(asciiGlyph(static_cast<std::uint8_t>(code)), ch);
+  CellScreen s;
+  for (int i = 0; i < 256; ++i) s.at(1 + i / 80, 1 + i % 80).ch = static_cast<std::uint8_t>(i);
+  for (char c : w.frame(s, {}, true)) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+}
+
+}  // namespace
+}  // namespace reelix

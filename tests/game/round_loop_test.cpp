@@ -1,0 +1,339 @@
+// Whole rounds on the headless host, played by a scripted player that reads the
+// prompt on the screen and answers it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "cabinet/channels.h"
+#include "console/headless/headless_host.h"
+#include "game/game.h"
+#include "game/summary.h"
+
+namespace reelix {
+namespace {
+
+namespace fs = std::filesystem;
+
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class RoundLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("reelix-rounds-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream("sltwheel.dat", std::ios::binary)
+        << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+    host.onIdle = [this] { return answer(); };
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+  // A visit already at the machine: the money brought, the reels set up, the
+  // keyboard chosen. With `losing`, every strip position holds the loser.
+  void sitDown(float coin, float money, bool losing) {
+    openConsoleChannel(game);
+    s.coinValue = coin;
+    s.money = s.startMoney = money;
+    s.startTime = con.clockText();
+    loadSymbolSet(game);
+    setUpReels(game);
+    if (losing) game.visit.strips = ReelStrips{};
+    s.device = 1;
+  }
+
+  std::string row(int r, int c, int n) const { return host.presented().bytes(r, c, n); }
+
+  bool answer() {
+    if (row(18, 5, 15) == "Press M to Move") {
+      host.pushKey(menuKey);
+      return true;
+    }
+    std::string prompt = row(22, 20, 27);
+    if (prompt.starts_with("Press Enter to insert coin")) {
+      ++coinPrompts;
+      host.pushKey(coinKey ? coinKey() : std::string("\r"));
+      return true;
+    }
+    if (prompt.starts_with("Press Enter to pull the arm")) {
+      host.pushKey("\r");
+      return true;
+    }
+    ADD_FAILURE() << "no answer for this screen:\n" << host.presented().text();
+    return false;
+  }
+
+  // Plays until the program would end; returns how it ended.
+  int play() {
+    try {
+      playRounds(game);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    } catch (const VisitAbandoned&) {
+      return -1;
+    }
+  }
+
+  HeadlessHost host;
+  Console con{host.host()};
+  Game game{con};
+  GameState& s = game.state();
+  std::function<std::string()> coinKey;
+  std::string menuKey = "e";
+  int coinPrompts = 0;
+
+ private:
+  fs::path dir_, old_;
+};
+
+TEST_F(RoundLoopTest, EscapeAtTheFirstPromptChargesNothing) {
+  sitDown(0.25f, 10, false);
+  coinKey = [] { return std::string("\x1b"); };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(s.plays, 0);
+  EXPECT_EQ(s.money, 10.0f);
+  EXPECT_EQ(host.tones.size(), 3u);  // only the clicks of the reel set-up
+}
+
+TEST_F(RoundLoopTest, TogglingSpeechRewritesThePromptWithoutACoin) {
+  sitDown(0.25f, 10, false);
+  std::vector<std::string> keys = {"t", "T", "t", "\x1b"};
+  std::size_t next = 0;
+  std::size_t tonesBefore = host.tones.size();
+  std::string textBefore;
+  coinKey = [&] {
+    if (next == 0) textBefore = host.consoleText;
+    if (next == 1) {
+      // Speech is off: the prompt came back directly, nothing more was spoken.
+      EXPECT_EQ(host.consoleText, textBefore);
+      EXPECT_EQ(s.speechOff, 1);
+    }
+    return keys[next++];
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(coinPrompts, 4);
+  EXPECT_EQ(s.plays, 0);
+  EXPECT_EQ(s.money, 10.0f);
+  EXPECT_EQ(host.tones.size(), tonesBefore);
+  EXPECT_EQ(countOf(host.consoleText, "You now have $"), 1);  // the round top only
+  EXPECT_EQ(countOf(host.consoleText, "Press Enter to insert coin or ESC to cash out"), 2);
+}
+
+TEST_F(RoundLoopTest, SpeechHintAtFiveTenTwentyFiveAndFiftyCoinsOnly) {
+  sitDown(0.05f, 500, true);
+  coinKey = [this] {
+    if (s.plays == 5 && coinPrompts == 6) return std::string("t");  // no second hint
+    return std::string(s.plays >= 101 ? "\x1b" : "\r");
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(s.plays, 101);
+  EXPECT_EQ(countOf(host.consoleText, "press the t to toggle the speaking of the messages"), 4);
+  // Voiced, then blanked at once.
+  EXPECT_EQ(host.presented().bytes(22, 20, 5), "     ");
+}
+
+struct BrokeCase {
+  float coin;
+  float money;
+  int coins;
+};
+
+TEST_F(RoundLoopTest, CoinsUntilBrokeInSinglePrecision) {
+  const BrokeCase cases[] = {
+      {0.25f, 0.30f, 2}, {0.05f, 2.00f, 41}, {0.05f, 1.00f, 20}, {1.0f, 1.0f, 1}};
+  for (const auto& c : cases) {
+    HeadlessHost h;
+    Console cn(h.host());
+    Game g(cn);
+    openConsoleChannel(g);
+    g.state().coinValue = c.coin;
+    g.state().money = g.state().startMoney = c.money;
+    loadSymbolSet(g);
+    setUpReels(g);
+    g.visit.strips = ReelStrips{};
+    g.state().device = 1;
+    h.onIdle = [&] {
+      std::string r22 = h.presented().bytes(22, 20, 11);
+      if (h.presented().bytes(18, 5, 7) == "Press M")
+        h.pushKey("e");
+      else if (r22 == "Press Enter")
+        h.pushKey("\r");
+      else
+        return false;
+      return true;
+    };
+    float expected = c.money;
+    for (int i = 0; i < c.coins; ++i) expected = expected - c.coin;
+    try {
+      playRounds(g);
+    } catch (const ProgramEnd&) {
+    }
+    EXPECT_EQ(g.state().plays, c.coins) << c.money;
+    EXPECT_EQ(g.state().money, expected) << c.money;
+    EXPECT_LE(g.state().money, 0.0f);
+  }
+}
+
+TEST_F(RoundLoopTest, OneDollarOnANickelMachineEndsJustBelowZero) {
+  sitDown(0.05f, 1.00f, true);
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(s.plays, 20);
+  EXPECT_LT(s.money, 0.0f);
+  EXPECT_GT(s.money, -1e-6f);
+}
+
+TEST_F(RoundLoopTest, BrokeWaitsFiftyFiveTicksWithoutACoinPrompt) {
+  sitDown(1.0f, 1.0f, true);
+  std::int64_t promptAt = -1;
+  coinKey = [&] {
+    promptAt = host.now();
+    return std::string("\r");
+  };
+  std::int64_t summaryAt = -1;
+  host.onIdle = [&] {
+    if (row(18, 5, 7) == "Press M") {
+      summaryAt = host.now();
+      host.pushKey("e");
+      return true;
+    }
+    return answer();
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(coinPrompts, 1);
+  EXPECT_EQ(s.money, 0.0f);
+  // The broke pause: 55 ticks from the end of the last stop tone (the first
+  // tick wait ends at the next tick boundary, so the pause is 54 to 55 ticks).
+  ASSERT_GT(summaryAt, 0);
+  const double tick = 1e9 * 65536 / 1193180;
+  double pause = static_cast<double>(summaryAt - host.tones.back().end) / tick;
+  EXPECT_GT(pause, 54.0);
+  EXPECT_LE(pause, 55.0);
+}
+
+TEST_F(RoundLoopTest, AKeyTypedWhileTheReelsSpinIsDropped) {
+  sitDown(0.25f, 10, true);
+  int pulls = 0;
+  host.onIdle = [&] {
+    std::string prompt = row(22, 20, 27);
+    if (prompt.starts_with("Press Enter to pull the arm")) {
+      ++pulls;
+      host.pushKey("\r");
+      // Typed during the spin that follows.
+      host.at(host.now() + 500'000'000, [this] { host.pushKey("x"); });
+      return true;
+    }
+    if (prompt.starts_with("Press Enter to insert coin")) {
+      ++coinPrompts;
+      host.pushKey(coinPrompts == 1 ? "\r" : "\x1b");
+      return true;
+    }
+    if (row(18, 5, 7) == "Press M") {
+      host.pushKey("e");
+      return true;
+    }
+    return false;
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_EQ(s.plays, 1);
+  EXPECT_EQ(pulls, 1);
+  EXPECT_EQ(coinPrompts, 2);
+}
+
+TEST(WaitTick, EndsAtTheNextTickAndAtMidnight) {
+  HeadlessHost host;
+  Console con(host.host());
+  Game game(con);
+  host.setTimeOfDay(10, 0, 0);
+  waitTick(game);
+  std::int64_t first = host.now();
+  EXPECT_GT(first, 0);
+  waitTick(game);
+  EXPECT_NEAR(static_cast<double>(host.now() - first), 1e9 * 65536 / 1193180, 1);
+  host.setTimeOfDay(23, 59, 59, 97);
+  std::int64_t before = host.now();
+  waitTick(game);
+  EXPECT_LT(host.now() - before, 60'000'000);
+}
+
+}  // namespace
+}  // namespace reelix
+
+namespace reelix {
+namespace {
+
+// The whole program, door to door: a first visit with speech switched off and
+// a few coins, a move to another machine, and the exit.
+TEST(Program, AMoveToAnotherMachineStartsAFreshVisit) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("reelix-program-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("sltwheel.dat", std::ios::binary)
+      << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+
+  HeadlessHost host;
+  Console con(host.host());
+  int visits = 0, coins = 0, deviceChoices = 0;
+  host.onIdle = [&] {
+    const CellScreen& s = host.presented();
+    if (s.bytes(17, 1, 16) == "Please press the" && s.bytes(22, 1, 2) != "OK") {
+      ++visits;
+      host.pushKey(visits == 1 ? "q" : "d");
+    } else if (s.bytes(22, 1, 6) == "OK, an") {
+      host.type("5\r");
+    } else if (s.bytes(20, 20, 8) == "Press #1") {
+      ++deviceChoices;
+      host.pushKey("1");
+    } else if (s.bytes(22, 20, 26) == "Press Enter to insert coin") {
+      if (visits == 1 && coins == 0) {
+        host.pushKey("t");  // speech off for the rest of this visit
+        ++coins;
+      } else if (visits == 1 && coins < 4) {
+        host.pushKey("\r");
+        ++coins;
+      } else {
+        host.pushKey("\x1b");
+      }
+    } else if (s.bytes(22, 20, 27) == "Press Enter to pull the arm") {
+      host.pushKey("\r");
+    } else if (s.bytes(18, 5, 15) == "Press M to Move") {
+      host.pushKey(visits == 1 ? "m" : "e");
+    } else {
+      return false;
+    }
+    return true;
+  };
+  EXPECT_EQ(runProgram(con), 0);
+  EXPECT_EQ(visits, 2);
+  EXPECT_EQ(deviceChoices, 2);  // asked again at the new machine
+  // The second visit's summary: a dime machine, no plays, money untouched.
+  const CellScreen& s = host.presented();
+  EXPECT_EQ(s.text().find("You chose"), std::string::npos);  // E cleared the screen
+  std::string spoken = host.consoleText;
+  std::size_t second = spoken.rfind("You chose to play a ");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(spoken.substr(second, 38), "You chose to play a dime slot machine.");
+  EXPECT_NE(spoken.find("You played the slot machine  0  times", second), std::string::npos);
+  // Speech is on again at the new machine: its coin prompt was spoken.
+  EXPECT_NE(spoken.rfind("Press Enter to insert coin or ESC to cash out"), std::string::npos);
+  EXPECT_GT(spoken.rfind("Press Enter to insert coin or ESC to cash out"),
+            spoken.rfind("Press #1 for keyboard or #2 for joystick"));
+  EXPECT_FALSE(fs::exists("smile.bat"));
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace reelix
