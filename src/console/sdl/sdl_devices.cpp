@@ -14,6 +14,20 @@ namespace reelix {
 
 namespace {
 
+// A speaker that keeps quiet (the console layer still keeps the tones' timing).
+class QuietSpeaker final : public Speaker {
+ public:
+  void tone(double, std::int64_t, std::int64_t) override {}
+  void stop() override {}
+};
+
+// A joystick port with nothing plugged in.
+class EmptyPort final : public Joystick {
+ public:
+  std::optional<int> readStickY() override { return std::nullopt; }
+  Buttons takeButtons() override { return {}; }
+};
+
 // Standard error sent to /dev/null while SDL and the sound libraries start up:
 // some of them print there by themselves, and that is the player's terminal.
 class QuietStderr {
@@ -58,22 +72,22 @@ SdlDevices openSdlDevices(Clock& clock) {
   const char* audio = std::getenv("REELIX_AUDIO");
   int volume = volumeSetting();
   if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
-    d.speaker = std::make_unique<SilentSpeaker>();
+    d.speaker = std::make_unique<QuietSpeaker>();
   } else {
     std::string whyNot;
     SdlSpeaker::Options options;
     options.volume = volume;
     d.speaker = SdlSpeaker::open(clock, options, whyNot);
     if (!d.speaker) {
-      d.speaker = std::make_unique<SilentSpeaker>();
-      d.notes = "reelix: no audio device (" + whyNot + "); the game played without sound";
+      d.speaker = std::make_unique<QuietSpeaker>();
+      d.notes = "reelix: no sound (" + whyNot + ")";
     }
   }
 
   std::string whyNot;
   d.joystick = SdlJoystick::open(whyNot);
   if (!d.joystick) {
-    d.joystick = std::make_unique<AbsentJoystick>();
+    d.joystick = std::make_unique<EmptyPort>();
     std::string line = "reelix: no joystick support (" + whyNot + ")";
     d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);
   }

@@ -13,8 +13,8 @@ namespace reelix {
 struct SdlDevices {
   std::unique_ptr<Speaker> speaker;    // never null; silent when there is no sound
   std::unique_ptr<Joystick> joystick;  // never null; answers nothing without SDL
-  // One plain line for the player, empty when all is well ("no audio device:
-  // ..."). Never shown on the game's screen.
+  // One plain line for the player, empty when all is well ("reelix: no sound
+  // (why)" when there is no audio device). Never shown on the game's screen.
   std::string notes;
 };
 
@@ -23,19 +23,5 @@ struct SdlDevices {
 // (SDL_AUDIODRIVER, SDL_GAMECONTROLLERCONFIG, ...) are honoured as SDL does.
 // The clock is the game's; tones are placed against it.
 SdlDevices openSdlDevices(Clock& clock);
-
-// A speaker that keeps quiet.
-class SilentSpeaker final : public Speaker {
- public:
-  void tone(double, std::int64_t, std::int64_t) override {}
-  void stop() override {}
-};
-
-// A joystick port with nothing plugged in.
-class AbsentJoystick final : public Joystick {
- public:
-  std::optional<int> readStickY() override { return std::nullopt; }
-  Buttons takeButtons() override { return {}; }
-};
 
 }  // namespace reelix

@@ -44,7 +44,7 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     EXPECT_EQ(d.notes.empty(), !c.noted) << d.notes;
     if (c.noted) {
       EXPECT_EQ(d.notes.find('\n'), std::string::npos);
-      EXPECT_NE(d.notes.find("no audio device"), std::string::npos) << d.notes;
+      EXPECT_EQ(d.notes.rfind("reelix: no sound (", 0), 0u) << d.notes;
     }
     // Tones and stops are taken either way.
     d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
