@@ -18,6 +18,14 @@ namespace {
 class VirtualPad {
  public:
   explicit VirtualPad(bool controller) {
+    SDL_VirtualJoystickDesc desc = describe(controller);
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    id_ = SDL_JoystickGetDeviceInstanceID(index);
+    handle_ = SDL_JoystickOpen(index);
+    EXPECT_NE(handle_, nullptr) << SDL_GetError();
+  }
+  static SDL_VirtualJoystickDesc describe(bool controller) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     if (controller) {
@@ -34,11 +42,7 @@ class VirtualPad {
       desc.product_id = 0x5678;
       desc.name = "test stick";
     }
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    id_ = SDL_JoystickGetDeviceInstanceID(index);
-    handle_ = SDL_JoystickOpen(index);
-    EXPECT_NE(handle_, nullptr) << SDL_GetError();
+    return desc;
   }
   ~VirtualPad() { unplug(); }
   void unplug() {
@@ -212,6 +216,40 @@ TEST_F(SdlJoystickTest, SecondDeviceStaysJoystickBWhenTheFirstLeaves) {
   EXPECT_EQ(stick->readStickY(), std::nullopt);  // B's stick is not A's
   b.tap(SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(stick->takeButtons().pressed, 2);
+}
+
+TEST(SdlJoystickMapping, ThePlayersOwnMappingIsUsed) {
+  // The plain stick's identity, then a mapping for it in the environment, as
+  // a player would give it: its raw button 1 as A, raw 0 as B, axis 0 as the
+  // left stick's Y.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+  SDL_VirtualJoystickDesc desc = VirtualPad::describe(false);
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  SDL_JoystickDetachVirtual(index);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  std::string mapping = std::string(guid) + ",remapped stick,a:b1,b:b0,lefty:a0,";
+  setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+
+  std::string why;
+  auto stick = SdlJoystick::open(why);
+  unsetenv("SDL_GAMECONTROLLERCONFIG");
+  ASSERT_NE(stick, nullptr) << why;
+  {
+    VirtualPad pad(false);
+    EXPECT_TRUE(SDL_IsGameController(0));
+    pad.axis(0, 32767);
+    pad.axis(1, -32768);
+    EXPECT_EQ(stick->readStickY(), 255);
+    stick->takeButtons();
+    pad.tap(1);
+    EXPECT_EQ(stick->takeButtons().pressed, 1);  // button 1 of A
+    pad.tap(0);
+    EXPECT_EQ(stick->takeButtons().pressed, 4);  // button 2 of A
+  }
+  stick.reset();
 }
 
 }  // namespace
