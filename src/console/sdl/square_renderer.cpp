@@ -87,7 +87,8 @@ SquareRenderer::SquareRenderer(double sampleRate, double highPassHz) : rate_(sam
   std::vector<double> sum(size, 0.0);
   for (int i = 1; i < size; ++i) sum[i] = sum[i - 1] + 0.5 * (kernel[i - 1] + kernel[i]);
   for (int i = 0; i < size; ++i) stepTable_[i] = static_cast<float>(sum[i] / sum[size - 1]);
-  edges_.reserve(256);
+  tones_.reserve(64);
+  edges_.reserve(1024);
 }
 
 float SquareRenderer::step(double x) const {
@@ -126,10 +127,6 @@ void SquareRenderer::stop() {
   while (!tones_.empty() && tones_.back().startFrame >= now) tones_.pop_back();
   for (auto& t : tones_) t.endFrame = std::min(t.endFrame, now);
   shift_ = 0;
-}
-
-bool SquareRenderer::silent() const {
-  return tones_.empty() && lastIn_ == 0.0f && std::fabs(lastOut_) < 1e-6f;
 }
 
 void SquareRenderer::collectEdges(double from, double to, std::vector<Edge>& edges,
@@ -198,7 +195,9 @@ void SquareRenderer::render(float* out, std::size_t n) {
   next_ += static_cast<std::int64_t>(n);
   // The speaker is back at rest once every tone is over and its last step done.
   const double done = static_cast<double>(next_) - kStepHalfWidth - 1;
-  while (!tones_.empty() && tones_.front().endFrame < done) tones_.pop_front();
+  std::size_t over = 0;
+  while (over < tones_.size() && tones_[over].endFrame < done) ++over;
+  tones_.erase(tones_.begin(), tones_.begin() + static_cast<std::ptrdiff_t>(over));
   if (tones_.empty() && std::fabs(lastIn_) < 1e-6f) lastIn_ = 0.0f;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 namespace reelix {
@@ -67,8 +66,6 @@ class SquareRenderer {
   void render(float* out, std::size_t n);
   // The first frame not yet rendered.
   std::int64_t nextFrame() const { return next_; }
-  // Nothing sounding or waiting, and the filter has settled.
-  bool silent() const;
 
  private:
   struct Edge {
@@ -81,7 +78,7 @@ class SquareRenderer {
   double rate_;
   double highPassCoefficient_ = 0;
   bool highPass_ = false;
-  std::deque<ToneEvent> tones_;
+  std::vector<ToneEvent> tones_;  // few at a time; kept allocated
   double shift_ = 0;
   std::int64_t next_ = 0;
   float lastIn_ = 0;
