@@ -225,6 +225,11 @@ int main() {
     }
   }
   if (differing > 0 && std::getenv("VERBOSE")) differences(offset, true);
+  if (rendered.size() > 2) {
+    const Rendered &a = rendered.front(), &b = rendered.back();
+    std::printf("the driver took %.0f frames per second of the steady clock\n",
+                static_cast<double>(b.first - a.first) / (static_cast<double>(b.ns - a.ns) / 1e9));
+  }
   std::printf("buffer %d frames; %zu tones, %zu back-to-back pairs, %zu after a pause\n",
               options.bufferFrames, placed.size(), pairs, onsets.size());
   if (!onsets.empty())
