@@ -13,7 +13,15 @@ start_shell
 # suspend_and_resume: Ctrl-Z, a look at the shell's terminal, fg.
 suspend_and_resume() {
   keys C-z
-  wait_for 'Stopped'
+  # The game stops once it has given the terminal back. (The shell may report
+  # the stop of the wrapper script before that, onto the game's screen, which
+  # is then left: its "Stopped" line is not waited for.)
+  local i
+  for ((i = 0; i < 100; ++i)); do
+    [[ $(ps -o stat= -p "$(game_pid)") == T* && $(pane_format '#{alternate_on}') == 0 ]] && break
+    sleep 0.1
+  done
+  [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "Ctrl-Z did not stop the game"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after Ctrl-Z the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after Ctrl-Z the cursor is hidden"
   keys "stty -g >'$work/stty.stopped'" Enter
