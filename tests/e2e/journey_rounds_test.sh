@@ -4,7 +4,8 @@
 # the coins and payouts. T at the coin prompt switches the prompts and remarks
 # between spoken (channel: bright white on the side panel) and silent (direct:
 # light grey) without taking a coin. After the fifth coin the speech hint is
-# not left on the screen.
+# heard once and not left on the screen. What is heard is what a speech
+# command is given, one line per utterance.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -40,7 +41,7 @@ dollars() { printf '%3d.%02d' $(($1 / 100)) $(($1 % 100)); }
 money_shown() { screen_cells 20 35 6; }
 
 start_shell
-run_game
+run_game "REELIX_SPEECH=command:tee -a $work/heard.txt"
 sit_down s 20
 cents=2000
 [[ $(money_shown) == "$(dollars $cents)" ]] || fail "the money line shows '$(money_shown)', not $(dollars $cents)"
@@ -93,6 +94,18 @@ done
 # Five coins in: the hint was voiced and blanked; the coin prompt stands alone.
 row22=$(screen_row 22 | sed 's/ *$//')
 [[ "$row22" == "                   $coin_prompt" ]] || fail "row 22 reads '$row22' after five coins"
+
+# Heard: the coin prompt at the round tops of rounds 1 to 3, then silent after
+# T, and again after the second T at round 5 and at the sixth round top; the
+# pull prompt in rounds 1, 2 and 5; the hint once.
+heard="$work/heard.txt"
+count() { grep -cF -- "$1" "$heard" || true; }
+[[ $(count "$coin_prompt") == 5 ]] || fail "the coin prompt was heard $(count "$coin_prompt") times, not 5: $(cat -n "$heard")"
+[[ $(count "$pull_prompt") == 3 ]] || fail "the pull prompt was heard $(count "$pull_prompt") times, not 3: $(cat -n "$heard")"
+hint='press the t to toggle the speaking of the messages'
+[[ $(count "$hint") == 1 ]] || fail "the speech hint was heard $(count "$hint") times, not once"
+[[ $(grep -nF -- "$hint" "$heard" | cut -d: -f1) -gt $(grep -nF -- 'Pays $' "$heard" | sed -n 5p | cut -d: -f1) ]] ||
+  fail "the hint was heard before the fifth result"
 
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  5  times' || fail "the summary does not count 5 plays"
