@@ -2,7 +2,8 @@
 # Every machine with amounts at and beyond the limits of the money brought,
 # each visit cashed out at once: the money line, the summary (machine, money,
 # plays, remark), M for a new visit; at the end a wrong menu key (the bell) and
-# E, with exit status 0 and the terminal as it was.
+# E, with exit status 0 and the terminal as it was. In a pane larger than the
+# game (132x43), which draws in its top left corner.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -30,7 +31,7 @@ cases=(
   "D|1,5|  3.00|dime"
 )
 
-start_shell
+start_shell 132 43
 run_game
 for ((i = 0; i < ${#cases[@]}; ++i)); do
   IFS='|' read -r machine typed shown name <<<"${cases[$i]}"
