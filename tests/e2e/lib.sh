@@ -18,7 +18,8 @@ e2e_init() {
 
 e2e_cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  # A game still ending may write a file or two after the server is gone.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
 
 tm() { tmux -L "$sock" "$@"; }

@@ -3,8 +3,7 @@
 # was found (the same stty settings, the normal screen, the cursor visible) and
 # ends by that signal: SIGTERM, SIGHUP and a crash (SIGSEGV) during a spin,
 # SIGTERM at the line input, SIGTERM and SIGHUP while the help pager runs (the
-# pager goes too). A celebration cannot be brought about from outside; the
-# spin stands for the moments when the screen changes by itself.
+# pager goes too), SIGTERM in a win's celebration (as soon as a win comes up).
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -34,6 +33,31 @@ for sig in TERM HUP SEGV; do
   kill -"$sig" "$(game_pid)"
   stopped "$sig" 'during a spin'
 done
+
+# SIGTERM in a celebration: rounds until a win comes up (about one in four),
+# killed while the light bar blinks and the chimes ring.
+run_game
+sit_down s 50
+celebrated=no
+for ((round = 0; round < 16; ++round)); do
+  [[ $celebrated == yes ]] && break
+  answer "$coin_prompt" Enter "$pull_prompt"
+  answer "$pull_prompt" Enter
+  wait_gone 'Pays $' 20
+  wait_for 'Pays $' 30
+  pays=$(screen_cells 6 69 6 | tr -d ' ')
+  if [[ $pays != 0 ]] && ! screen_text | grep -qF "$coin_prompt"; then
+    kill -TERM "$(game_pid)"
+    celebrated=yes
+  fi
+done
+if [[ $celebrated == yes ]]; then
+  stopped TERM 'in a celebration'
+else
+  echo "note: no win came up in $round rounds; the celebration case was not reached"
+  kill -TERM "$(game_pid)"
+  stopped TERM 'at a coin prompt'
+fi
 
 run_game
 answer "$door_prompt" q "$money_prompt"
