@@ -60,3 +60,12 @@ format:
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+
+# A Debian package of the game for the prefix /usr, built with CPack.
+PACKAGE_BUILD ?= build-package
+.PHONY: package
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DREELIX_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
