@@ -1,6 +1,6 @@
 # Shared helpers for the tests that drive the built game in tmux.
-# Source it after setting nothing; call e2e_init with the script's arguments
-# (the reelix binary and the source directory) and a short name.
+# Source it, then call e2e_init with a short name and the script's two
+# arguments (the reelix binary and the source directory).
 #
 # Every script gets its own tmux server (a private socket named after the
 # script and its pid) and its own scratch folder, so scripts run in parallel.
@@ -28,10 +28,6 @@ fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2
   screen_text >&2 || true
-  if [[ -s "$work/.play.stderr" ]]; then
-    echo "---- the game's standard error ----" >&2
-    cat "$work/.play.stderr" >&2
-  fi
   exit 1
 }
 
@@ -108,13 +104,13 @@ answer() {
 }
 
 # run_game [VAR=VALUE...]: starts the game from the shell through a small
-# script. It records the terminal settings before and after ($work/stty.before,
+# script. It records the terminal settings before and after ($work/.play.stty.before,
 # $work/.play.stty.after), the game's pid ($work/pid) and its exit status
 # ($work/.play.status). Shell redirections for the game may be given in
 # E2E_REDIRECT (standard error stays on the terminal unless it says otherwise).
 run_game() {
   local envs=(REELIX_AUDIO=none REELIX_SPEECH= "$@")
-  rm -f "$work/status" "$work/pid"
+  rm -f "$work/pid"
   {
     echo '#!/bin/sh'
     echo 'stty -g >"$0.stty.before"'
@@ -149,8 +145,6 @@ wait_exit() {
   done
   fail "the game did not end"
 }
-
-game_stderr() { cat "$work/.play.stderr" 2>/dev/null; }
 
 # expect_restored: the terminal is back as the game found it: the same stty
 # settings, the normal screen, the cursor visible.
