@@ -95,21 +95,24 @@ Console::~Console() {
 
 // ---------------------------------------------------------------- events
 
-void Console::serviceEvents() {
+bool Console::serviceEvents() {
   std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
   if (tick != lastTriggerTick_) {
     lastTriggerTick_ = tick;
     Joystick::Buttons b = host_.joystick.takeButtons();
     triggerLatch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & triggerOn_);
   }
+  bool ran = false;
   for (int i = 0; i < 4; ++i) {
     std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
     if ((triggerLatch_ & bit) && (triggerOn_ & bit) && triggerHandler_[i]) {
       triggerLatch_ = static_cast<std::uint8_t>(triggerLatch_ & ~bit);
       auto handler = triggerHandler_[i];
       handler();
+      ran = true;
     }
   }
+  return ran;
 }
 
 void Console::flush() {
@@ -223,13 +226,20 @@ void Console::printFormatted(int target, std::string_view pattern, double value,
 // ---------------------------------------------------------------- keyboard
 
 std::string Console::pollKey() {
-  serviceEvents();
+  const bool delivered = serviceEvents();
   flush();
   if (auto key = host_.keys.pollKey()) {
     lastOp_ = LastOp::Other;
     emptyPolls_ = 0;
     host_.consoleText.keyTaken();
     return *key;
+  }
+  if (delivered) {
+    // A trigger press was just handed to the game: its loop looks at it now,
+    // not after sleeping to the next tick.
+    lastOp_ = LastOp::Other;
+    emptyPolls_ = 0;
+    return "";
   }
   if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) emptyPolls_ = 0;
   lastOp_ = LastOp::EmptyPoll;

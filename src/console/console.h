@@ -118,7 +118,8 @@ class Console {
   struct OpenFile;
   enum class LastOp { Other, ClockRead, EmptyPoll, StickRead };
 
-  void serviceEvents();
+  // Delivers latched trigger presses; true when a handler ran.
+  bool serviceEvents();
   void putScreenChar(std::uint8_t ch, bool keepColour);
   void lineEndOnScreen();
   void writeTo(int target, std::string_view text, bool lineEnd);
