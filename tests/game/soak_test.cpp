@@ -134,7 +134,7 @@ class Soak {
     ++visits;
     speechOn_ = true;
     plays_ = 0;
-    coinTaken_ = spinning_ = exitAsked_ = toggled_ = escaped_ = pressPending_ = false;
+    coinTaken_ = spinning_ = exitAsked_ = toggled_ = escaped_ = false;
     summaryShown_ = false;
   }
 
@@ -272,14 +272,6 @@ class Soak {
         }
         break;
       case Wait::Coin: {
-        if (pressPending_ && s.plays == plays_) {
-          // The press is latched and seen at the prompt's next test, a tick on.
-          note(answer_ + " (the press is under way)");
-          pressPending_ = false;
-          host.consoleText = heard;
-          return false;
-        }
-        pressPending_ = false;
         catchUp(heard, stick);
         expect(s.money == ledger_, "money " + std::to_string(s.money) + " but the ledger says " +
                                        std::to_string(ledger_));
@@ -311,7 +303,6 @@ class Soak {
           coinTaken_ = true;
           if (stick && chance(70)) {
             ++presses;
-            pressPending_ = true;
             press(pick(4));
           } else {
             key(randomCoinKey());
@@ -379,7 +370,7 @@ class Soak {
   int plays_ = 0;
   std::optional<int> restY_;
   bool speechOn_ = true, coinTaken_ = false, spinning_ = false, exitAsked_ = false;
-  bool toggled_ = false, escaped_ = false, pressPending_ = false, summaryShown_ = false;
+  bool toggled_ = false, escaped_ = false, summaryShown_ = false;
 };
 
 TEST(Soak, RandomPlayKeepsTheScreenTheMoneyAndTheRoutes) {
