@@ -3,6 +3,7 @@
 # "Hit any key to return to system", one key, exit status 255, the terminal as
 # it was and the message still there to read on the shell's screen (standard
 # error). The batch file written before the wheel file is read stays behind.
+# Ctrl-C at the money prompt ends the game the same way, with status 0.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -40,4 +41,17 @@ stops_with 'Input past end of file'
 # Five lines are one too few.
 printf 'RAVEN\r\nCHERRY\r\nACORN\r\nCLOVER\r\nBELL\r\n' >"$work/sltwheel.dat"
 stops_with 'Input past end of file'
-echo "fatal wheel files: ok"
+# Ctrl-C at the money prompt: "*Break*", the key wait, status 0.
+cp "$src/data/sltwheel.dat" "$work/"
+run_game
+answer "$door_prompt" d "$money_prompt"
+keys 12 C-c
+wait_for '*Break*'
+wait_for 'Hit any key to return to system'
+sleep 1
+[[ -e "$work/.play.status" ]] && fail "Ctrl-C ended the game without waiting for a key"
+keys x
+status=$(wait_exit)
+[[ $status == 0 ]] || fail "Ctrl-C at the money prompt ended the game with status $status, not 0"
+expect_restored 'Ctrl-C at the money prompt'
+echo "fatal wheel files and Ctrl-C: ok"
