@@ -9,12 +9,15 @@ SANITIZE_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = wheel_lines line_input key_decoder
 
-.PHONY: all deps configure build play test clean format fuzz sanitize
+.PHONY: all deps test-deps configure build play test clean format fuzz sanitize
 
 all: build
 
 deps:
-	@bash scripts/setup-deps.sh
+	@bash scripts/setup-deps.sh build
+
+test-deps:
+	@bash scripts/setup-deps.sh test
 
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
@@ -25,12 +28,13 @@ build: configure
 play: build
 	@cd $(BUILD) && ./reelix
 
-test: build
+test: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.
 fuzz: deps
+	@bash scripts/setup-deps.sh fuzz
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)" >&2; exit 1; }
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DREELIX_FUZZ=ON -DREELIX_TESTS=OFF >/dev/null
@@ -48,7 +52,7 @@ fuzz: deps
 
 # The unit and headless tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
-sanitize: deps
+sanitize: test-deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \

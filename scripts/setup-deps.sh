@@ -3,16 +3,22 @@
 # Uses sudo when not run as root; does nothing when everything is present.
 set -euo pipefail
 
+# What is installed depends on the purpose: `build` (the default: enough to
+# build and play), `test` (also what the tests drive: tmux, a private
+# speech-dispatcher, espeak-ng and sox), `fuzz` (also clang and its fuzzer runtime).
+purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
-  libspeechd-dev
-  # The speech tests: a private speech-dispatcher, and real speech measured by sox.
-  speech-dispatcher espeak-ng sox
   libgtest-dev libgmock-dev libbenchmark-dev
-  tmux
 )
+case "$purpose" in
+  build) ;;
+  test) packages+=(tmux speech-dispatcher espeak-ng sox) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [build|test|fuzz]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
