@@ -27,3 +27,10 @@ format:
 
 clean:
 	@rm -rf $(BUILD)
+
+# Measures the built game and its hosts and prints the table of figures
+# (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.
+.PHONY: bench
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs
+	@python3 bench/bench.py $(BUILD) --json $(BUILD)/bench/results.json $(BENCH_FLAGS)

@@ -1,0 +1,427 @@
+#!/usr/bin/env python3
+"""Measures the built game and its hosts and prints the table of figures.
+
+Usage: bench.py BUILD_DIR [--sessions N] [--rounds N] [--quick] [--json FILE]
+
+Every figure comes from the real programs, watched from outside: the game runs
+on a pseudo-terminal (bench_pty.py) whose bytes are counted and time-stamped,
+its CPU time and memory are read from /proc, and each figure is the median of
+several runs. Nothing here is part of `make test`.
+"""
+
+import argparse
+import json
+import os
+import platform
+import random
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_pty import CLK_TCK, PtyProgram, now  # noqa: E402
+
+TICK_HZ = 1193180 / 65536  # 18.2065 timer ticks a second
+TICK_MS = 1000 / TICK_HZ
+
+COIN_PROMPT = "Press Enter to insert coin"
+PULL_PROMPT = "Press Enter to pull the arm"
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return {"nproc": os.cpu_count(), "cpu": model, "kernel": platform.release()}
+
+
+def idle(p, seconds):
+    """Keeps reading the program's output for a while, sending nothing."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return
+        p.pump(left)
+
+
+def percentile(values, q):
+    s = sorted(values)
+    if not s:
+        return float("nan")
+    k = (len(s) - 1) * q
+    lo = int(k)
+    hi = min(lo + 1, len(s) - 1)
+    return s[lo] + (s[hi] - s[lo]) * (k - lo)
+
+
+def payout_on_screen(p):
+    text = p.screen.text(6)[61:]
+    m = re.search(r"Pays \$\s*([0-9.]+)", text)
+    return float(m.group(1)) if m else 0.0
+
+
+# ------------------------------------------------------------------ the game
+
+
+def session(build, work, rounds, latency_samples, wait_s, log):
+    """One visit to a silver-dollar machine: start-up, keys at the door, the
+    coin prompt left alone, a full repaint, some rounds, the summary, the end."""
+    out = {"rounds": []}
+    p = PtyProgram([os.path.join(build, "reelix")], cwd=work)
+    try:
+        # Start to the first full screen: the last byte of the door's first frame.
+        p.wait_text("or press M for more information", 5)
+        out["startup_ms"] = (p.wait_quiet(0.05) - p.started) / 1e6
+        out["rss_door_kb"] = p.memory_kb().get("VmRSS")
+
+        # A key the door does not take is answered with the bell at once.
+        lat = []
+        for _ in range(latency_samples):
+            idle(p, random.uniform(0.005, 0.06))
+            bells = len(p.bells)
+            t = p.send(b"x")
+            p.wait_for(lambda: len(p.bells) > bells, 2, "the bell")
+            lat.append((p.bells[bells] - t) / 1e6)
+        out["key_latency_ms"] = lat
+
+        idle(p, 0.05)
+        p.send(b"s")
+        p.wait_text("how much money", 5)
+        idle(p, 0.05)
+        for ch in b"500\r":
+            p.send(bytes([ch]))
+            idle(p, 0.02)
+        p.wait_text("Press #1 for keyboard", 5)
+        idle(p, 0.05)
+        p.send(b"1")
+        p.wait_text(COIN_PROMPT, 5, row=22)
+        idle(p, 0.5)
+
+        # The coin prompt, left alone.
+        t0, c0, n0, b0 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
+        w0 = p.status_fields().get("voluntary_ctxt_switches", 0)
+        idle(p, wait_s)
+        t1, c1, n1, b1 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
+        w1 = p.status_fields().get("voluntary_ctxt_switches", 0)
+        out["wait"] = {
+            "seconds": (t1 - t0) / 1e9,
+            "stat_pct": 100.0 * (c1 - c0) / CLK_TCK / ((t1 - t0) / 1e9),
+            "sched_pct": 100.0 * (n1 - n0) / (t1 - t0),
+            "bytes": b1 - b0,
+            "wakeups_per_s": (w1 - w0) / ((t1 - t0) / 1e9),
+        }
+        log("  coin prompt: %.3f%% (stat), %.4f%% (schedstat), %d bytes, %.1f wakeups/s"
+            % (out["wait"]["stat_pct"], out["wait"]["sched_pct"], b1 - b0,
+               out["wait"]["wakeups_per_s"]))
+
+        # A full repaint of this screen: a resize makes the host draw it all.
+        # The marquee blinks, so repaint once in each blink phase and take the mean.
+        repaints = []
+        for _ in range(2):
+            i0 = len(p.chunks)
+            p.signal(signal.SIGWINCH)
+            idle(p, 0.25)
+            repaints.append(max(p.frame_sizes(i0)))
+        out["repaint_bytes"] = statistics.mean(repaints)
+        out["repaints"] = repaints
+
+        for r in range(rounds):
+            p.wait_text(COIN_PROMPT, 5, row=22)
+            idle(p, 0.05)
+            i0, f0 = len(p.chunks), p.frames
+            t0, c0, n0 = now(), p.cpu_ticks(), p.cpu_ns()
+            tk = p.send(b"\r")
+            first = p.first_output_after(tk)
+            p.wait_text(PULL_PROMPT, 5, row=22)
+            idle(p, 0.03)
+            p.send(b"\r")
+            p.wait_text(COIN_PROMPT, 300, row=22)
+            t1, c1, n1 = now(), p.cpu_ticks(), p.cpu_ns()
+            rd = {
+                "seconds": (t1 - t0) / 1e9,
+                "stat_ticks": c1 - c0,
+                "sched_ns": n1 - n0,
+                "bytes": p.bytes_excluding_sync(i0),
+                "bytes_with_sync": sum(len(d) for _, d in p.chunks[i0:]),
+                "frames": p.frames - f0,
+                "payout": payout_on_screen(p),
+                "coin_key_ms": (first - tk) / 1e6 if first else None,
+            }
+            out["rounds"].append(rd)
+            log("  round %d: %.1f s, %d frames, %d bytes, pays %.2f, CPU %.2f%%"
+                % (r + 1, rd["seconds"], rd["frames"], rd["bytes"], rd["payout"],
+                   100.0 * rd["sched_ns"] / (t1 - t0)))
+
+        mem = p.memory_kb()
+        out["rss_kb"], out["hwm_kb"] = mem.get("VmRSS"), mem.get("VmHWM")
+        idle(p, 0.05)
+        p.send(b"\x1b")
+        p.wait_text("Press E to Exit", 5)
+        idle(p, 0.05)
+        p.send(b"e")
+        out["exit_status"] = p.wait_exit(5)
+    finally:
+        p.close()
+    return out
+
+
+def run_echo(build, samples, log):
+    """The same key-to-bell measurement on a program that only answers keys."""
+    log("key latency floor: %d keys to bench_echo" % samples)
+    p = PtyProgram([os.path.join(build, "bench", "bench_echo")], cwd=build)
+    lat = []
+    try:
+        p.wait_text("ready", 5)
+        for _ in range(samples):
+            idle(p, random.uniform(0.005, 0.06))
+            bells = len(p.bells)
+            t = p.send(b"x")
+            p.wait_for(lambda: len(p.bells) > bells, 2, "the bell")
+            lat.append((p.bells[bells] - t) / 1e6)
+        p.send(b"q")
+        p.wait_exit(5)
+    finally:
+        p.close()
+    return lat
+
+
+def run_sessions(build, n, rounds, latency_samples, wait_s, log):
+    work = tempfile.mkdtemp(prefix="reelix-bench-")
+    try:
+        for name in ("sltwheel.dat", "reelix.doc"):
+            shutil.copy(os.path.join(build, name), work)
+        results = []
+        for i in range(n):
+            log("session %d of %d" % (i + 1, n))
+            results.append(session(build, work, rounds, latency_samples, wait_s, log))
+        return results
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ------------------------------------------------------------------ helpers
+
+
+def read_ticks(path):
+    with open(path) as f:
+        head = dict(kv.split("=") for kv in f.readline().split())
+        intervals = [float(line) for line in f]
+    out = {k: float(v) for k, v in head.items()}
+    out["p99_us"] = percentile(intervals, 0.99)
+    out["median_us"] = statistics.median(intervals)
+    out["over_tick_plus_2ms"] = sum(1 for v in intervals if v > TICK_MS * 1000 + 2000)
+    return out
+
+
+def run_ticks(build, waits, log):
+    """The game's tick waits on the terminal host, and beside them, at the same
+    time, a bare sleeper aiming at the same tick boundaries (the floor)."""
+    log("tick pacing: %d waits (about %.0f s)" % (waits, waits / TICK_HZ))
+    work = tempfile.mkdtemp(prefix="reelix-ticks-")
+    exe = os.path.join(build, "bench", "bench_ticks")
+    game_report = os.path.join(work, "ticks.txt")
+    floor_report = os.path.join(work, "floor.txt")
+    floor = subprocess.Popen([exe, str(waits), floor_report, "floor"])
+    p = PtyProgram([exe, str(waits), game_report], cwd=work)
+    try:
+        status = p.wait_exit(waits / TICK_HZ + 30)
+    finally:
+        p.close()
+        floor.wait(timeout=waits / TICK_HZ + 30)
+    out = read_ticks(game_report)
+    out["status"] = status
+    out["floor"] = read_ticks(floor_report)
+    shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
+def run_model(build, log):
+    log("model speed")
+    text = subprocess.run([os.path.join(build, "bench", "bench_model"), "10000000", "5"],
+                          capture_output=True, text=True, check=False).stdout
+    out = {"crosscheck_differ": None}
+    m = re.search(r"crosscheck rounds=(\d+) differ=(\d+)", text)
+    if m:
+        out["crosscheck_rounds"], out["crosscheck_differ"] = int(m.group(1)), int(m.group(2))
+    m = re.search(r"median_rounds_per_s=(\d+)", text)
+    out["rounds_per_s"] = float(m.group(1)) if m else None
+    log("full console path (machine_return)")
+    text = subprocess.run([os.path.join(build, "machine_return"), "20000"],
+                          capture_output=True, text=True, check=False).stdout
+    m = re.search(r"([0-9.]+) us per spin", text)
+    out["console_us_per_spin"] = float(m.group(1)) if m else None
+    return out
+
+
+def run_tones(build, log):
+    exe = os.path.join(build, "bench", "bench_tones")
+    if not os.path.exists(exe):
+        return None
+    log("tones through the SDL disk driver")
+    text = subprocess.run([exe], capture_output=True, text=True, check=False, timeout=120).stdout
+    out = {}
+    for line in text.splitlines():
+        for kv in line.split():
+            if "=" in kv:
+                k, v = kv.split("=", 1)
+                try:
+                    out[k] = float(v)
+                except ValueError:
+                    out[k] = v
+    return out
+
+
+# ------------------------------------------------------------------ the table
+
+
+def verdict(ok):
+    return "meets" if ok else "MISSES"
+
+
+def table(sessions, ticks, model, tones, echo, info):
+    rows = []
+
+    def add(figure, measured, goal, ok):
+        rows.append((figure, measured, goal, "n/a" if ok is None else verdict(ok)))
+
+    waits = [s["wait"]["stat_pct"] for s in sessions]
+    waits_ns = [s["wait"]["sched_pct"] for s in sessions]
+    add("CPU at the coin prompt",
+        "%.3f%% (schedstat %.4f%%), %d runs" % (statistics.median(waits),
+                                                 statistics.median(waits_ns), len(waits)),
+        "< 0.5% of a core", statistics.median(waits) < 0.5)
+
+    rounds = [r for s in sessions for r in s["rounds"]]
+    pct = [100.0 * r["stat_ticks"] / CLK_TCK / r["seconds"] for r in rounds]
+    pct_ns = [100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in rounds]
+    won = [100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in rounds if r["payout"] > 0]
+    add("CPU over a whole round",
+        "%.2f%% median, %.2f%% max (schedstat %.2f%%; %d rounds, %d won)"
+        % (statistics.median(pct), max(pct), statistics.median(pct_ns), len(rounds), len(won)),
+        "< 3% of a core", statistics.median(pct) < 3 and max(pct) < 3)
+
+    repaint = statistics.median(s["repaint_bytes"] for s in sessions)
+    ratios = [100.0 * r["bytes"] / (r["frames"] * repaint) for r in rounds if r["frames"]]
+    per_spin = statistics.median(r["bytes"] for r in rounds)
+    frames = statistics.median(r["frames"] for r in rounds)
+    add("bytes per spin vs full repaint at every change",
+        "%.2f%% (%d B per spin; %d frames x %d B)"
+        % (statistics.median(ratios), per_spin, frames, repaint),
+        "< 2% of the repaint", statistics.median(ratios) < 2)
+
+    if ticks:
+        err = 100.0 * (ticks["rate"] - TICK_HZ) / TICK_HZ
+        add("tick pacing, %d waitTick calls" % ticks["waits"],
+            "%.4f/s (%+.3f%%); longest %.2f ms, p99 %.2f ms, %d over"
+            % (ticks["rate"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3,
+               ticks["over_tick_plus_2ms"]),
+            "18.2065/s within 0.1%%; none > %.1f ms" % (TICK_MS + 2),
+            abs(err) < 0.1 and ticks["max_us"] <= TICK_MS * 1000 + 2000)
+        fl = ticks["floor"]
+        add("  a bare sleeper beside it",
+            "%.4f/s; longest %.2f ms, p99 %.2f ms, %d over"
+            % (fl["rate"], fl["max_us"] / 1e3, fl["p99_us"] / 1e3, fl["over_tick_plus_2ms"]),
+            "(the floor)", None)
+
+    lat = [v for s in sessions for v in s["key_latency_ms"]]
+    add("key to game, at a prompt",
+        "p99 %.2f ms, median %.2f ms (%d keys)"
+        % (percentile(lat, 0.99), statistics.median(lat), len(lat)),
+        "< 5 ms p99", percentile(lat, 0.99) < 5)
+    if echo:
+        add("  the same, to a program that only echoes",
+            "p99 %.2f ms, median %.2f ms (%d keys)"
+            % (percentile(echo, 0.99), statistics.median(echo), len(echo)),
+            "(the floor)", None)
+
+    if tones:
+        add("back-to-back tones in the audio stream",
+            "%s gaps/overlaps in %d joins; onset %.1f ms max"
+            % (int(tones.get("bad_joins", -1)), int(tones.get("joins", 0)),
+               tones.get("onset_max_ms", float("nan"))),
+            "sample-exact; onset < 30 ms",
+            tones.get("bad_joins", 1) == 0 and tones.get("onset_max_ms", 99) < 30)
+    else:
+        add("back-to-back tones in the audio stream", "not measured (no SDL speaker built)",
+            "sample-exact; onset < 30 ms", None)
+
+    start = [s["startup_ms"] for s in sessions]
+    hwm = [s["hwm_kb"] for s in sessions]
+    add("start to first full screen", "%.1f ms median, %.1f max" % (statistics.median(start),
+                                                                   max(start)),
+        "< 50 ms", statistics.median(start) < 50)
+    add("resident memory", "%.1f MB peak (VmHWM), %.1f MB at the door"
+        % (max(hwm) / 1024, statistics.median(s["rss_door_kb"] for s in sessions) / 1024),
+        "< 10 MB", max(hwm) < 10 * 1024)
+
+    if model:
+        add("headless model speed", "%.0f rounds/s (model matches the game in %d of %d rounds)"
+            % (model["rounds_per_s"], model["crosscheck_rounds"] - model["crosscheck_differ"],
+               model["crosscheck_rounds"]),
+            "> 100,000 rounds/s", model["rounds_per_s"] > 100000
+            and model["crosscheck_differ"] == 0)
+        if model.get("console_us_per_spin"):
+            add("full console path, headless (machine_return)",
+                "%.0f rounds/s (%.1f us per spin)" % (1e6 / model["console_us_per_spin"],
+                                                      model["console_us_per_spin"]),
+                "(no goal)", None)
+
+    exits = [s["exit_status"] for s in sessions]
+    lines = []
+    lines.append("machine: %d cores, %s, Linux %s" % (info["nproc"], info["cpu"], info["kernel"]))
+    lines.append("game exit statuses: %s" % exits)
+    w = [max(len(r[i]) for r in rows + [("figure", "measured", "goal", "verdict")])
+         for i in range(4)]
+    head = ("figure", "measured", "goal", "verdict")
+    lines.append("| " + " | ".join(h.ljust(w[i]) for i, h in enumerate(head)) + " |")
+    lines.append("|" + "|".join("-" * (x + 2) for x in w) + "|")
+    for r in rows:
+        lines.append("| " + " | ".join(c.ljust(w[i]) for i, c in enumerate(r)) + " |")
+    return "\n".join(lines)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--sessions", type=int, default=3)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--keys", type=int, default=100, help="key-latency samples per session")
+    ap.add_argument("--wait", type=float, default=10.0, help="seconds left at the coin prompt")
+    ap.add_argument("--ticks", type=int, default=1000)
+    ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
+    ap.add_argument("--json", help="write every measurement here")
+    args = ap.parse_args()
+    if args.quick:
+        args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 3.0, 200
+    build = os.path.abspath(args.build)
+
+    def log(msg):
+        print(msg, file=sys.stderr, flush=True)
+
+    info = machine()
+    model = run_model(build, log)
+    tones = run_tones(build, log)
+    ticks = run_ticks(build, args.ticks, log)
+    echo = run_echo(build, args.keys * args.sessions, log)
+    sessions = run_sessions(build, args.sessions, args.rounds, args.keys, args.wait, log)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
+                       "echo_latency_ms": echo, "sessions": sessions}, f, indent=1)
+    print(table(sessions, ticks, model, tones, echo, info))
+
+
+if __name__ == "__main__":
+    main()
