@@ -8,6 +8,8 @@ packages=(
   libncurses-dev
   libsdl2-dev
   libspeechd-dev
+  # The speech tests: a private speech-dispatcher, and real speech measured by sox.
+  speech-dispatcher espeak-ng sox
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux
 )

@@ -1,10 +1,12 @@
 // The program on a real terminal.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
 
 #include "console/console.h"
+#include "console/speech/speech_sink.h"
 #include "console/terminal/null_devices.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
@@ -21,8 +23,15 @@ int main() {
   TerminalCommands commands(*terminal);
   SilentSpeaker speaker;
   NoJoystick joystick;
-  NoConsoleText consoleText;
-  Host host{*terminal, *terminal, *terminal, speaker, joystick, commands, consoleText};
+  std::unique_ptr<speech::SpeechSink> speechSink =
+      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
+  // After the terminal is restored: what went wrong with speech, if anything.
+  auto speechNote = [&] {
+    std::string note = speechSink->note();
+    speechSink.reset();
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  };
+  Host host{*terminal, *terminal, *terminal, speaker, joystick, commands, *speechSink};
   int status = 255;
   try {
     Console console(host);
@@ -30,13 +39,16 @@ int main() {
   } catch (const std::exception& e) {
     terminal->restore();
     std::fprintf(stderr, "reelix: %s\n", e.what());
+    speechNote();
     return 255;
   } catch (...) {
     terminal->restore();
     std::fputs("reelix: stopped by an unexpected error\n", stderr);
+    speechNote();
     return 255;
   }
   terminal->restore();
   if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
+  speechNote();
   return status;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <exception>
 
+#include "console/cp437.h"
 #include "console/pc_clock.h"
 
 // term.h defines macros named after every capability; keep them out of the way.
@@ -139,14 +140,23 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 void installHandlers() {
-  for (int sig : kFatalSignals) install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : kFatalSignals) {
+    // A signal the caller chose to ignore (nohup, a pipe nobody reads) stays ignored.
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 }
 
 void restoreDefaultHandlers() {
-  for (int sig : kFatalSignals) ::signal(sig, SIG_DFL);
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onFatalSignal)
+      ::signal(sig, SIG_DFL);
+  }
   ::signal(SIGTSTP, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);
@@ -217,6 +227,9 @@ TerminalSettings readSettings(int fd) {
     }
   }
   s.enter = smcup + s.caps.hideCursor + rmam;
+  // Without an alternate screen (the Linux console) the game's screen is
+  // cleared on the way out instead.
+  if (rmcup.empty()) rmcup = s.caps.clear;
   s.leave = "\x1b[?2026l\x1b[0m" + s.caps.showCursor + smam + rmcup;
   if (!s.caps.synchronized) s.leave.erase(0, 8);
   return s;
@@ -313,16 +326,49 @@ void TerminalHost::restore() {
   restoreDefaultHandlers();
 }
 
+namespace {
+
+// Finds a cursor position report (ESC [ row ; col R) in the bytes, takes it
+// out and returns its column, or 0 when there is none yet.
+int takePositionReport(std::string& got) {
+  for (std::size_t p = got.find("\x1b["); p != std::string::npos; p = got.find("\x1b[", p + 1)) {
+    std::size_t q = p + 2;
+    int row = 0, col = 0;
+    bool semicolon = false;
+    while (q < got.size() && ((got[q] >= '0' && got[q] <= '9') || got[q] == ';')) {
+      if (got[q] == ';') {
+        semicolon = true;
+      } else if (semicolon) {
+        col = std::min(col * 10 + (got[q] - '0'), 10000);
+      } else {
+        row = std::min(row * 10 + (got[q] - '0'), 10000);
+      }
+      ++q;
+    }
+    if (q < got.size() && got[q] == 'R' && semicolon && row > 0 && col > 0) {
+      got.erase(p, q + 1 - p);
+      return col;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 void TerminalHost::probe() {
-  // Asks whether synchronized output is known, then for the cursor position,
-  // which every terminal answers; anything typed meanwhile is kept as keys.
-  if (writer_.caps().synchronized) return;
-  writeOut("\x1b[?2026$p\x1b[6n");
+  // Asks whether synchronized output is known, then draws one shade glyph at
+  // the top left and asks where the cursor went: every terminal answers that,
+  // and a terminal that draws the glyph two columns wide would break the
+  // cabinet's layout. Anything typed meanwhile is kept as keys.
+  std::string ask = writer_.caps().synchronized ? "" : "\x1b[?2026$p";
+  ask += "\x1b[H";
+  if (writer_.caps().utf8) ask += cp437::utf8(176);
+  ask += "\x1b[6n";
+  writeOut(ask);
   std::string got;
+  int col = 0;
   const std::int64_t until = monotonicNs() + 300'000'000;
-  for (;;) {
-    auto cpr = got.find('R');
-    if (cpr != std::string::npos && got.find("\x1b[") != std::string::npos) break;
+  while ((col = takePositionReport(got)) == 0) {
     std::int64_t left = until - monotonicNs();
     if (left <= 0) break;
     pollfd p{fd_, POLLIN, 0};
@@ -332,33 +378,32 @@ void TerminalHost::probe() {
     if (n <= 0) break;
     got.append(buf, static_cast<std::size_t>(n));
   }
-  bool synchronized = false;
+  TerminalCaps caps = writer_.caps();
+  bool changed = false;
   auto report = got.find("\x1b[?2026;");
   if (report != std::string::npos) {
     auto end = got.find("$y", report);
     if (end != std::string::npos) {
       char state = got[report + 8];
-      synchronized = state == '1' || state == '2';
+      if (state == '1' || state == '2') {
+        caps.synchronized = true;
+        changed = true;
+        settings_.leave = "\x1b[?2026l" + settings_.leave;
+        copyInto(g.leave, g.leaveLength, settings_.leave);
+      }
       got.erase(report, end + 2 - report);
     }
   }
-  // Drop the position report (ESC [ row ; col R).
-  for (std::size_t p = got.find("\x1b["); p != std::string::npos; p = got.find("\x1b[", p + 1)) {
-    std::size_t q = p + 2;
-    while (q < got.size() && ((got[q] >= '0' && got[q] <= '9') || got[q] == ';')) ++q;
-    if (q < got.size() && got[q] == 'R' && got.find(';', p) < q) {
-      got.erase(p, q + 1 - p);
-      break;
-    }
+  if (caps.utf8 && col == 3) {
+    // Wide block glyphs: the ASCII stand-ins keep every glyph one column.
+    caps.utf8 = false;
+    changed = true;
   }
   decoder_.feed(got, monotonicNs());
-  if (synchronized) {
-    TerminalCaps caps = writer_.caps();
-    caps.synchronized = true;
+  if (changed) {
+    settings_.caps = caps;
     writer_ = FrameWriter(caps);
-    settings_.caps.synchronized = true;
-    settings_.leave = "\x1b[?2026l" + settings_.leave;
-    copyInto(g.leave, g.leaveLength, settings_.leave);
+    modelBlinks_ = haveModel_ && writer_.blinksInSoftware(model_);
   }
 }
 
@@ -477,6 +522,7 @@ void TerminalHost::present(const CellScreen& screen, CursorState cursor) {
   model_ = screen;
   cursor_ = cursor;
   haveModel_ = true;
+  modelBlinks_ = writer_.blinksInSoftware(model_);
   handleSignals();
   while (!bigEnough()) {
     showNotice();
@@ -492,7 +538,7 @@ void TerminalHost::bell() {
 std::optional<std::string> TerminalHost::pollKey() {
   pump(0);
   decoder_.advance(monotonicNs());
-  if (haveModel_ && writer_.blinksInSoftware(model_) && blinkOn() != drawnBlinkOn_) draw();
+  if (modelBlinks_ && blinkOn() != drawnBlinkOn_) draw();
   return decoder_.next();
 }
 
@@ -503,7 +549,7 @@ void TerminalHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     if (wakeOnKey && decoder_.hasKey()) return;
     if (now >= deadline) return;
     std::int64_t wake = deadline;
-    const bool blinking = haveModel_ && writer_.blinksInSoftware(model_);
+    const bool blinking = modelBlinks_;
     if (blinking) {
       if (blinkOn() != drawnBlinkOn_) draw();
       std::int64_t phaseEnd = (now / FrameWriter::kBlinkPhaseNs + 1) * FrameWriter::kBlinkPhaseNs;

@@ -81,6 +81,7 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   CellScreen model_;
   CursorState cursor_;
   bool haveModel_ = false;
+  bool modelBlinks_ = false;  // some cell blinks, drawn in software
   bool drawnBlinkOn_ = true;
   // A command's output is on the screen; the model it covers is kept.
   bool afterCommand_ = false;

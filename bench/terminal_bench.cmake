@@ -1,0 +1,10 @@
+# Benchmarks of the terminal host (not tests: they print figures).
+pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
+if(NCURSESW_FOUND)
+  add_executable(terminal_bytes_bench ${PROJECT_SOURCE_DIR}/bench/terminal_bytes.cpp)
+  target_link_libraries(terminal_bytes_bench PRIVATE reelix_terminal PkgConfig::NCURSESW)
+  set_target_properties(terminal_bytes_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()
+add_executable(terminal_wait_bench ${PROJECT_SOURCE_DIR}/bench/terminal_wait.cpp)
+target_link_libraries(terminal_wait_bench PRIVATE reelix_warnings util)
+set_target_properties(terminal_wait_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
