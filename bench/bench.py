@@ -75,11 +75,11 @@ def payout_on_screen(p):
 # ------------------------------------------------------------------ the game
 
 
-def session(build, work, rounds, latency_samples, wait_s, log):
+def session(build, work, rounds, latency_samples, wait_s, log, env=None):
     """One visit to a silver-dollar machine: start-up, keys at the door, the
     coin prompt left alone, a full repaint, some rounds, the summary, the end."""
     out = {"rounds": []}
-    p = PtyProgram([os.path.join(build, "reelix")], cwd=work)
+    p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
     try:
         # Start to the first full screen: the last byte of the door's first frame.
         p.wait_text("or press M for more information", 5)
@@ -197,15 +197,15 @@ def run_echo(build, samples, log):
     return lat
 
 
-def run_sessions(build, n, rounds, latency_samples, wait_s, log):
+def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
     work = tempfile.mkdtemp(prefix="reelix-bench-")
     try:
         for name in ("sltwheel.dat", "reelix.doc"):
             shutil.copy(os.path.join(build, name), work)
         results = []
         for i in range(n):
-            log("session %d of %d" % (i + 1, n))
-            results.append(session(build, work, rounds, latency_samples, wait_s, log))
+            log("session %d of %d%s" % (i + 1, n, label))
+            results.append(session(build, work, rounds, latency_samples, wait_s, log, env))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -265,21 +265,44 @@ def run_model(build, log):
     return out
 
 
-def run_tones(build, log):
-    exe = os.path.join(build, "bench", "bench_tones")
+def links_sdl(build):
+    try:
+        text = subprocess.run(["ldd", os.path.join(build, "reelix")], capture_output=True,
+                              text=True, check=False).stdout
+    except OSError:
+        return False
+    return "libSDL2" in text
+
+
+def run_tones(build, runs, log):
+    """The SDL speaker's own round bench (bench/sdl_round.cpp), run several
+    times: a whole round's tones recorded through SDL's disk driver."""
+    exe = os.path.join(build, "bench", "sdl_round")
     if not os.path.exists(exe):
         return None
-    log("tones through the SDL disk driver")
-    text = subprocess.run([exe], capture_output=True, text=True, check=False, timeout=120).stdout
-    out = {}
-    for line in text.splitlines():
-        for kv in line.split():
-            if "=" in kv:
-                k, v = kv.split("=", 1)
-                try:
-                    out[k] = float(v)
-                except ValueError:
-                    out[k] = v
+    out = {"runs": []}
+    for i in range(runs):
+        log("tones through the SDL disk driver, run %d of %d" % (i + 1, runs))
+        text = subprocess.run([exe], capture_output=True, text=True, check=False,
+                              timeout=180).stdout
+        r = {"text": text}
+        m = re.search(r"(\d+) tones, (\d+) back-to-back pairs, (\d+) after a pause", text)
+        if m:
+            r["tones"], r["pairs"], r["anchored"] = map(int, m.groups())
+        m = re.search(r"onset delay .*?min ([0-9.]+) ms, median ([0-9.]+) ms, max ([0-9.]+) ms",
+                      text)
+        if m:
+            r["onset_min_ms"], r["onset_median_ms"], r["onset_max_ms"] = map(float, m.groups())
+        m = re.search(r"samples differing from the offline rendering: (\d+)", text)
+        if m:
+            r["differing"] = int(m.group(1))
+        m = re.search(r"arrived late and were moved: (\d+)", text)
+        if m:
+            r["late"] = int(m.group(1))
+        m = re.search(r"while silent \(dummy driver\): ([0-9.]+)%", text)
+        if m:
+            r["audio_thread_pct"] = float(m.group(1))
+        out["runs"].append(r)
     return out
 
 
@@ -290,7 +313,7 @@ def verdict(ok):
     return "meets" if ok else "MISSES"
 
 
-def table(sessions, ticks, model, tones, echo, info):
+def table(sessions, ticks, model, tones, echo, variants, info):
     rows = []
 
     def add(figure, measured, goal, ok):
@@ -301,7 +324,7 @@ def table(sessions, ticks, model, tones, echo, info):
     add("CPU at the coin prompt",
         "%.3f%% (schedstat %.4f%%), %d runs" % (statistics.median(waits),
                                                  statistics.median(waits_ns), len(waits)),
-        "< 0.5% of a core", statistics.median(waits) < 0.5)
+        "< 0.5% of a core", statistics.median(waits) < 0.5 and statistics.median(waits_ns) < 0.5)
 
     rounds = [r for s in sessions for r in s["rounds"]]
     pct = [100.0 * r["stat_ticks"] / CLK_TCK / r["seconds"] for r in rounds]
@@ -346,13 +369,18 @@ def table(sessions, ticks, model, tones, echo, info):
             % (percentile(echo, 0.99), statistics.median(echo), len(echo)),
             "(the floor)", None)
 
-    if tones:
+    if tones and all("differing" in r and "onset_max_ms" in r for r in tones["runs"]):
+        tr = tones["runs"]
+        diff = [r["differing"] for r in tr]
+        onset = [r["onset_max_ms"] for r in tr]
         add("back-to-back tones in the audio stream",
-            "%s gaps/overlaps in %d joins; onset %.1f ms max"
-            % (int(tones.get("bad_joins", -1)), int(tones.get("joins", 0)),
-               tones.get("onset_max_ms", float("nan"))),
-            "sample-exact; onset < 30 ms",
-            tones.get("bad_joins", 1) == 0 and tones.get("onset_max_ms", 99) < 30)
+            "%d samples off in %d runs of %d pairs; onset max %.1f ms (median of runs), %.1f worst"
+            % (sum(diff), len(tr), tr[0].get("pairs", 0), statistics.median(onset), max(onset)),
+            "sample-exact; onset < 30 ms", sum(diff) == 0 and max(onset) < 30)
+        silent = [r["audio_thread_pct"] for r in tr if "audio_thread_pct" in r]
+        if silent:
+            add("  audio thread while silent (dummy driver)", "%.3f%%" % statistics.median(silent),
+                "(part of the CPU budget)", None)
     else:
         add("back-to-back tones in the audio stream", "not measured (no SDL speaker built)",
             "sample-exact; onset < 30 ms", None)
@@ -378,7 +406,21 @@ def table(sessions, ticks, model, tones, echo, info):
                                                       model["console_us_per_spin"]),
                 "(no goal)", None)
 
-    exits = [s["exit_status"] for s in sessions]
+    for name, runs in variants.items():
+        if not runs:
+            continue
+        vr = [r for s in runs for r in s["rounds"]]
+        vrep = statistics.median(s["repaint_bytes"] for s in runs)
+        add("  with %s" % name,
+            "coin prompt %.3f%%; round %.2f%%; bytes %.2f%% of the repaint (%d rounds)"
+            % (statistics.median(s["wait"]["sched_pct"] for s in runs),
+               statistics.median(100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in vr),
+               statistics.median(100.0 * r["bytes"] / (r["frames"] * vrep) for r in vr if r["frames"]),
+               len(vr)),
+            "(schedstat)", None)
+
+    exits = [s["exit_status"] for s in sessions] + [
+        s["exit_status"] for runs in variants.values() for s in runs]
     lines = []
     lines.append("machine: %d cores, %s, Linux %s" % (info["nproc"], info["cpu"], info["kernel"]))
     lines.append("game exit statuses: %s" % exits)
@@ -402,6 +444,8 @@ def main():
     ap.add_argument("--ticks", type=int, default=1000)
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
     ap.add_argument("--json", help="write every measurement here")
+    ap.add_argument("--no-terminal-bench", dest="terminal_bench", action="store_false",
+                    help="leave out bench/terminal_bench.sh")
     args = ap.parse_args()
     if args.quick:
         args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 3.0, 200
@@ -412,15 +456,32 @@ def main():
 
     info = machine()
     model = run_model(build, log)
-    tones = run_tones(build, log)
+    tones = run_tones(build, 1 if args.quick else 3, log)
     ticks = run_ticks(build, args.ticks, log)
     echo = run_echo(build, args.keys * args.sessions, log)
     sessions = run_sessions(build, args.sessions, args.rounds, args.keys, args.wait, log)
+    variants = {}
+    vrounds = max(1, args.rounds // 2 + 1)
+    variants["REELIX_BLINK=terminal"] = run_sessions(
+        build, 1, vrounds, 5, args.wait, log, {"REELIX_BLINK": "terminal"},
+        " (blinking left to the terminal)")
+    if links_sdl(build):
+        variants["SDL_AUDIODRIVER=dummy"] = run_sessions(
+            build, 1, vrounds, 5, args.wait, log, {"SDL_AUDIODRIVER": "dummy"},
+            " (an audio device open)")
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
-                       "echo_latency_ms": echo, "sessions": sessions}, f, indent=1)
-    print(table(sessions, ticks, model, tones, echo, info))
+                       "echo_latency_ms": echo, "sessions": sessions,
+                       "variants": variants}, f, indent=1)
+    print(table(sessions, ticks, model, tones, echo, variants, info), flush=True)
+
+    # The terminal host's own figures, from its own script.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_bench.sh")
+    if args.terminal_bench and os.path.exists(script):
+        log("the terminal host's benchmarks (bench/terminal_bench.sh)")
+        print("\nThe terminal host's own benchmarks (bench/terminal_bench.sh):", flush=True)
+        subprocess.run(["bash", script, build], check=False)
 
 
 if __name__ == "__main__":
