@@ -32,5 +32,5 @@ clean:
 # (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.
 .PHONY: bench
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs >/dev/null
 	@python3 bench/bench.py $(BUILD) --json $(BUILD)/bench/results.json $(BENCH_FLAGS)

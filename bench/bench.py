@@ -46,6 +46,13 @@ def machine():
     return {"nproc": os.cpu_count(), "cpu": model, "kernel": platform.release()}
 
 
+def cpu_times():
+    """The machine's CPU time so far from /proc/stat: (all, steal), in ticks."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    return sum(fields[:8]), fields[7]
+
+
 def idle(p, seconds):
     """Keeps reading the program's output for a while, sending nothing."""
     deadline = time.monotonic() + seconds
@@ -86,15 +93,26 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
         out["startup_ms"] = (p.wait_quiet(0.05) - p.started) / 1e6
         out["rss_door_kb"] = p.memory_kb().get("VmRSS")
 
-        # A key the door does not take is answered with the bell at once.
-        lat = []
-        for _ in range(latency_samples):
-            idle(p, random.uniform(0.005, 0.06))
-            bells = len(p.bells)
-            t = p.send(b"x")
-            p.wait_for(lambda: len(p.bells) > bells, 2, "the bell")
-            lat.append((p.bells[bells] - t) / 1e6)
+        # A key the door does not take is answered with the bell at once. Keys
+        # go in turn to the game and to bench_echo beside it, so that both
+        # meet the same conditions of the machine.
+        echo = PtyProgram([os.path.join(build, "bench", "bench_echo")], cwd=work)
+        lat, floor = [], []
+        try:
+            echo.wait_text("ready", 5)
+            for _ in range(latency_samples):
+                for prog, into in ((p, lat), (echo, floor)):
+                    idle(prog, random.uniform(0.005, 0.06))
+                    bells = len(prog.bells)
+                    t = prog.send(b"x")
+                    prog.wait_for(lambda: len(prog.bells) > bells, 2, "the bell")
+                    into.append((prog.bells[bells] - t) / 1e6)
+            echo.send(b"q")
+            echo.wait_exit(5)
+        finally:
+            echo.close()
         out["key_latency_ms"] = lat
+        out["echo_latency_ms"] = floor
 
         idle(p, 0.05)
         p.send(b"s")
@@ -175,26 +193,6 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
     finally:
         p.close()
     return out
-
-
-def run_echo(build, samples, log):
-    """The same key-to-bell measurement on a program that only answers keys."""
-    log("key latency floor: %d keys to bench_echo" % samples)
-    p = PtyProgram([os.path.join(build, "bench", "bench_echo")], cwd=build)
-    lat = []
-    try:
-        p.wait_text("ready", 5)
-        for _ in range(samples):
-            idle(p, random.uniform(0.005, 0.06))
-            bells = len(p.bells)
-            t = p.send(b"x")
-            p.wait_for(lambda: len(p.bells) > bells, 2, "the bell")
-            lat.append((p.bells[bells] - t) / 1e6)
-        p.send(b"q")
-        p.wait_exit(5)
-    finally:
-        p.close()
-    return lat
 
 
 def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
@@ -313,7 +311,7 @@ def verdict(ok):
     return "meets" if ok else "MISSES"
 
 
-def table(sessions, ticks, model, tones, echo, variants, info):
+def table(sessions, ticks, model, tones, variants, info):
     rows = []
 
     def add(figure, measured, goal, ok):
@@ -363,6 +361,7 @@ def table(sessions, ticks, model, tones, echo, variants, info):
         "p99 %.2f ms, median %.2f ms (%d keys)"
         % (percentile(lat, 0.99), statistics.median(lat), len(lat)),
         "< 5 ms p99", percentile(lat, 0.99) < 5)
+    echo = [v for s in sessions for v in s["echo_latency_ms"]]
     if echo:
         add("  the same, to a program that only echoes",
             "p99 %.2f ms, median %.2f ms (%d keys)"
@@ -373,10 +372,11 @@ def table(sessions, ticks, model, tones, echo, variants, info):
         tr = tones["runs"]
         diff = [r["differing"] for r in tr]
         onset = [r["onset_max_ms"] for r in tr]
+        late = sum(r.get("late", 0) for r in tr)
         add("back-to-back tones in the audio stream",
-            "%d samples off in %d runs of %d pairs; onset max %.1f ms (median of runs), %.1f worst"
-            % (sum(diff), len(tr), tr[0].get("pairs", 0), statistics.median(onset), max(onset)),
-            "sample-exact; onset < 30 ms", sum(diff) == 0 and max(onset) < 30)
+            "%d samples off the exact rendering, %d tones late, in %d runs of %d pairs; "
+            "onset max %.1f ms" % (sum(diff), late, len(tr), tr[0].get("pairs", 0), max(onset)),
+            "sample-exact; onset < 30 ms", sum(diff) == 0 and late == 0 and max(onset) < 30)
         silent = [r["audio_thread_pct"] for r in tr if "audio_thread_pct" in r]
         if silent:
             add("  audio thread while silent (dummy driver)", "%.3f%%" % statistics.median(silent),
@@ -422,7 +422,9 @@ def table(sessions, ticks, model, tones, echo, variants, info):
     exits = [s["exit_status"] for s in sessions] + [
         s["exit_status"] for runs in variants.values() for s in runs]
     lines = []
-    lines.append("machine: %d cores, %s, Linux %s" % (info["nproc"], info["cpu"], info["kernel"]))
+    lines.append("machine: %d cores, %s, Linux %s; CPU time stolen by the hypervisor during the "
+                 "run: %.1f%%" % (info["nproc"], info["cpu"], info["kernel"],
+                                  info.get("steal_pct", float("nan"))))
     lines.append("game exit statuses: %s" % exits)
     w = [max(len(r[i]) for r in rows + [("figure", "measured", "goal", "verdict")])
          for i in range(4)]
@@ -455,11 +457,13 @@ def main():
         print(msg, file=sys.stderr, flush=True)
 
     info = machine()
+    all0, steal0 = cpu_times()
     model = run_model(build, log)
     tones = run_tones(build, 1 if args.quick else 3, log)
     ticks = run_ticks(build, args.ticks, log)
-    echo = run_echo(build, args.keys * args.sessions, log)
     sessions = run_sessions(build, args.sessions, args.rounds, args.keys, args.wait, log)
+    all1, steal1 = cpu_times()
+    info["steal_pct"] = 100.0 * (steal1 - steal0) / max(1, all1 - all0)
     variants = {}
     vrounds = max(1, args.rounds // 2 + 1)
     variants["REELIX_BLINK=terminal"] = run_sessions(
@@ -472,9 +476,9 @@ def main():
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
-                       "echo_latency_ms": echo, "sessions": sessions,
+                       "sessions": sessions,
                        "variants": variants}, f, indent=1)
-    print(table(sessions, ticks, model, tones, echo, variants, info), flush=True)
+    print(table(sessions, ticks, model, tones, variants, info), flush=True)
 
     # The terminal host's own figures, from its own script.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_bench.sh")
