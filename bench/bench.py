@@ -395,8 +395,8 @@ def table(sessions, ticks, model, tones, variants, info):
         "< 10 MB", max(hwm) < 10 * 1024)
 
     if model:
-        add("headless model speed", "%.0f rounds/s (model matches the game in %d of %d rounds)"
-            % (model["rounds_per_s"], model["crosscheck_rounds"] - model["crosscheck_differ"],
+        add("headless model speed", "%.1f million rounds/s (model = game in %d of %d rounds)"
+            % (model["rounds_per_s"] / 1e6, model["crosscheck_rounds"] - model["crosscheck_differ"],
                model["crosscheck_rounds"]),
             "> 100,000 rounds/s", model["rounds_per_s"] > 100000
             and model["crosscheck_differ"] == 0)
