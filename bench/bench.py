@@ -343,17 +343,17 @@ def table(sessions, ticks, model, tones, variants, info):
         "< 2% of the repaint", statistics.median(ratios) < 2)
 
     if ticks:
-        err = 100.0 * (ticks["rate"] - TICK_HZ) / TICK_HZ
+        err = 100.0 * (ticks["rate_fit"] - TICK_HZ) / TICK_HZ
         add("tick pacing, %d waitTick calls" % ticks["waits"],
             "%.4f/s (%+.3f%%); longest %.2f ms, p99 %.2f ms, %d over"
-            % (ticks["rate"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3,
+            % (ticks["rate_fit"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3,
                ticks["over_tick_plus_2ms"]),
             "18.2065/s within 0.1%%; none > %.1f ms" % (TICK_MS + 2),
             abs(err) < 0.1 and ticks["max_us"] <= TICK_MS * 1000 + 2000)
         fl = ticks["floor"]
         add("  a bare sleeper beside it",
             "%.4f/s; longest %.2f ms, p99 %.2f ms, %d over"
-            % (fl["rate"], fl["max_us"] / 1e3, fl["p99_us"] / 1e3, fl["over_tick_plus_2ms"]),
+            % (fl["rate_fit"], fl["max_us"] / 1e3, fl["p99_us"] / 1e3, fl["over_tick_plus_2ms"]),
             "(the floor)", None)
 
     lat = [v for s in sessions for v in s["key_latency_ms"]]

@@ -68,20 +68,33 @@ int report(const char* path, int waits, const std::vector<std::int64_t>& returns
   std::vector<std::int64_t> intervals;
   for (std::size_t i = 1; i < returns.size(); ++i) intervals.push_back(returns[i] - returns[i - 1]);
   const double span = static_cast<double>(returns.back() - returns.front());
+  // The pace as the slope of a straight line through every return, which one
+  // late first or last return cannot tilt.
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  const double n = static_cast<double>(returns.size());
+  for (std::size_t i = 0; i < returns.size(); ++i) {
+    const double x = static_cast<double>(i);
+    const double y = static_cast<double>(returns[i] - returns.front());
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+  }
+  const double slopeNs = (n * sxy - sx * sy) / (n * sxx - sx * sx);
   std::sort(lateness.begin(), lateness.end());
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
     return 1;
   }
-  std::fprintf(out,
-               "waits=%d span_ns=%.0f rate=%.6f min_us=%.1f max_us=%.1f late_median_us=%.1f "
-               "late_max_us=%.1f cpu_ns=%lld\n",
-               waits, span, waits / (span / 1e9),
-               *std::min_element(intervals.begin(), intervals.end()) / 1e3,
-               *std::max_element(intervals.begin(), intervals.end()) / 1e3,
-               lateness[lateness.size() / 2] / 1e3, lateness.back() / 1e3,
-               static_cast<long long>(cpu));
+  std::fprintf(
+      out,
+      "waits=%d span_ns=%.0f rate=%.6f rate_fit=%.6f min_us=%.1f max_us=%.1f late_median_us=%.1f "
+      "late_max_us=%.1f cpu_ns=%lld\n",
+      waits, span, waits / (span / 1e9), 1e9 / slopeNs,
+      *std::min_element(intervals.begin(), intervals.end()) / 1e3,
+      *std::max_element(intervals.begin(), intervals.end()) / 1e3,
+      lateness[lateness.size() / 2] / 1e3, lateness.back() / 1e3, static_cast<long long>(cpu));
   for (std::int64_t v : intervals) std::fprintf(out, "%.1f\n", v / 1e3);
   std::fclose(out);
   return 0;
