@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
 #include "console/terminal/null_devices.h"
 #include "console/terminal/terminal_commands.h"
@@ -21,8 +22,7 @@ int main() {
     return 1;
   }
   TerminalCommands commands(*terminal);
-  SilentSpeaker speaker;
-  NoJoystick joystick;
+  SdlDevices devices = openSdlDevices(*terminal);
   std::unique_ptr<speech::SpeechSink> speechSink =
       speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
   // After the terminal is restored: what went wrong with speech, if anything.
@@ -30,8 +30,10 @@ int main() {
     std::string note = speechSink->note();
     speechSink.reset();
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
   };
-  Host host{*terminal, *terminal, *terminal, speaker, joystick, commands, *speechSink};
+  Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
+            *devices.joystick, commands,  *speechSink};
   int status = 255;
   try {
     Console console(host);

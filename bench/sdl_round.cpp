@@ -1,0 +1,279 @@
+// Measures the SDL speaker on a whole round's tones (three clinks, the arm,
+// a spin, a win of a few coins), recorded through SDL's disk driver:
+// - the onset delay from playTone to the tone's first frame in the stream,
+// - whether any back-to-back pair was pulled apart (the recording is compared
+//   with an offline rendering of the same placed tones, where nothing is late),
+// - the CPU time of the audio thread while silent (dummy driver).
+// Build and run: bash bench/sdl_bench.sh
+#include <SDL.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless/headless_host.h"
+#include "console/sdl/sdl_joystick.h"
+#include "console/sdl/sdl_speaker.h"
+#include "console/sdl/square_renderer.h"
+
+using namespace reelix;
+
+namespace {
+
+class RealClock final : public Clock {
+ public:
+  std::int64_t monotonicNs() override { return steadyNowNs(); }
+  std::int64_t timeOfDayNs() override { return steadyNowNs(); }
+  void sleepUntil(std::int64_t deadline, bool) override {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs()));
+  }
+};
+
+struct Placed {
+  ToneEvent tone;
+  std::int64_t calledNs;
+  double frameNow;
+};
+struct Rendered {
+  std::int64_t first;
+  int frames;
+  std::int64_t ns;
+};
+std::vector<Placed> placed;
+std::vector<Rendered> rendered;
+std::mutex renderedLock;
+
+void onPlace(void*, const ToneEvent& t, double now) {
+  placed.push_back({t, steadyNowNs(), now});
+}
+void onRender(void*, std::int64_t first, int frames, std::int64_t ns) {
+  std::lock_guard<std::mutex> g(renderedLock);
+  rendered.push_back({first, frames, ns});
+}
+
+RealClock realClock;
+void waitTick() {
+  const double tickNs = 65536.0 / 1193180.0 * 1e9;
+  auto now = static_cast<double>(steadyNowNs());
+  realClock.sleepUntil(static_cast<std::int64_t>((std::floor(now / tickNs) + 1) * tickNs), false);
+}
+
+void round(Console& c) {
+  for (int i = 0; i < 3; ++i) {  // coin
+    c.playTone(1250, 0.12f);
+    c.playTone(1000, 0.12f);
+    waitTick();
+  }
+  for (int f = 900; f >= 100; f -= 100) {  // arm down
+    c.playTone(1250, 0.1f);
+    c.playTone(f, 0.24f);
+  }
+  waitTick();
+  waitTick();
+  for (int f = 100; f <= 900; f += 100) {  // arm up
+    c.playTone(1000, 0.05f);
+    c.playTone(f, 0.1f);
+  }
+  int counts[3] = {45, 35, 25};
+  for (int phase = 0; phase < 3; ++phase) {  // spin
+    for (int i = 0; i < counts[phase]; ++i) {
+      const double clicks[3] = {77, 111, 145};
+      for (int r = phase; r < 3; ++r) c.playTone(clicks[r], 0.03f);
+      waitTick();
+    }
+    c.playTone(400, 0.7f);
+  }
+  for (int w = 0; w < 3; ++w) {  // a win of three coins
+    c.playTone(1555, 0.15f);
+    c.playTone(111, 0.12f);
+    waitTick();
+    c.playTone(111, 0.15f);
+    c.playTone(1555, 0.12f);
+    c.playTone(1555, 0.15f);
+    c.playTone(111, 0.12f);
+    for (int i = 0; i < 5; ++i) waitTick();
+  }
+  c.beep();
+}
+
+std::int64_t audioThreadCpuNs() {
+  std::int64_t total = 0;
+  DIR* d = opendir("/proc/self/task");
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::string base = std::string("/proc/self/task/") + e->d_name;
+    std::ifstream comm(base + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("SDLAudio", 0) != 0) continue;
+    std::ifstream stat(base + "/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), {});
+    auto close = s.rfind(')');
+    std::vector<std::string> f;
+    std::size_t p = close + 2;
+    while (p < s.size()) {
+      auto q = s.find(' ', p);
+      f.push_back(s.substr(p, q - p));
+      if (q == std::string::npos) break;
+      p = q + 1;
+    }
+    // Fields 14 and 15 of stat (utime, stime), counted from 1 with pid first.
+    total += (std::stoll(f[11]) + std::stoll(f[12])) * (1'000'000'000 / sysconf(_SC_CLK_TCK));
+  }
+  closedir(d);
+  return total;
+}
+
+}  // namespace
+
+int main() {
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  std::string file = "/tmp/reelix-bench-" + std::to_string(getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  HeadlessHost headless;
+  Host h = headless.host();
+  std::string why;
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
+  auto speaker = SdlSpeaker::open(realClock, options, why);
+  if (!speaker) {
+    std::fprintf(stderr, "no audio: %s\n", why.c_str());
+    return 1;
+  }
+  speaker->setPlaceHook(onPlace, nullptr);
+  speaker->setRenderHook(onRender, nullptr);
+  {
+    Console console(
+        Host{h.display, h.keys, realClock, *speaker, h.joystick, h.commands, h.consoleText});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    round(console);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  }
+  speaker->setRenderHook(nullptr, nullptr);
+  int late = speaker->lateTones();
+  speaker.reset();
+
+  // Onset delay of every tone that starts after a pause: from the call to the
+  // moment its first frame is due in the stream, as the callbacks pace it.
+  std::vector<double> onsets;
+  for (const Placed& p : placed) {
+    if (!p.tone.anchored) continue;
+    for (const Rendered& r : rendered) {
+      if (p.tone.startFrame >= static_cast<double>(r.first) &&
+          p.tone.startFrame < static_cast<double>(r.first + r.frames)) {
+        double due = static_cast<double>(r.ns) +
+                     (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9;
+        onsets.push_back((due - static_cast<double>(p.calledNs)) / 1e6);
+      }
+    }
+  }
+  std::sort(onsets.begin(), onsets.end());
+  std::size_t pairs = 0;
+  for (const Placed& p : placed) pairs += p.tone.anchored ? 0 : 1;
+
+  // The recording against an offline rendering of the same tones.
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::int16_t> rec(bytes.size() / 2);
+  std::memcpy(rec.data(), bytes.data(), rec.size() * 2);
+  std::remove(file.c_str());
+  SquareRenderer offline(48000);
+  for (const Placed& p : placed) offline.add(p.tone);
+  std::vector<float> ref(rec.size());
+  offline.render(ref.data(), ref.size());
+  const float gain = 0.8f * 32767.0f;
+  // The driver may write a silent buffer or two before the first callback:
+  // line the recording up with frame 0 first.
+  auto differences = [&](std::size_t offset, bool show) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + offset < rec.size(); ++i) {
+      float s = std::clamp(ref[i] * gain, -32768.0f, 32767.0f);
+      if (std::abs(static_cast<int>(std::lrint(s)) - rec[i + offset]) <= 1) continue;
+      if (show && n < 3) {
+        std::printf("  differs at frame %zu: recorded %d, expected %ld\n", i, rec[i + offset],
+                    std::lrint(s));
+        for (const Placed& p : placed)
+          if (std::fabs(p.tone.startFrame - static_cast<double>(i)) < 800)
+            std::printf("    tone %.0f Hz %.2f-%.2f %s, placed %.2f ms ahead of the callback\n",
+                        p.tone.frequencyHz, p.tone.startFrame, p.tone.endFrame,
+                        p.tone.anchored ? "after a pause" : "chained",
+                        (p.tone.startFrame - p.frameNow) / 48.0);
+      }
+      ++n;
+    }
+    return n;
+  };
+  std::size_t offset = 0, differing = differences(0, false);
+  for (std::size_t k = 1; k <= 4; ++k) {
+    std::size_t d = differences(k * static_cast<std::size_t>(options.bufferFrames), false);
+    if (d < differing) {
+      differing = d;
+      offset = k * static_cast<std::size_t>(options.bufferFrames);
+    }
+  }
+  if (differing > 0 && std::getenv("VERBOSE")) differences(offset, true);
+  if (rendered.size() > 2) {
+    const Rendered &a = rendered.front(), &b = rendered.back();
+    std::printf("the driver took %.0f frames per second of the steady clock\n",
+                static_cast<double>(b.first - a.first) / (static_cast<double>(b.ns - a.ns) / 1e9));
+  }
+  std::printf("buffer %d frames; %zu tones, %zu back-to-back pairs, %zu after a pause\n",
+              options.bufferFrames, placed.size(), pairs, onsets.size());
+  if (!onsets.empty())
+    std::printf("onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
+                onsets.front(), onsets[onsets.size() / 2], onsets.back());
+  std::printf(
+      "recording %zu frames; samples differing from the offline rendering: %zu; "
+      "tones that arrived late and were moved: %d\n",
+      rec.size(), differing, late);
+
+  // The audio thread while nothing sounds, on the dummy driver.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto silent = SdlSpeaker::open(realClock, options, why);
+  if (!silent) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::int64_t cpu0 = audioThreadCpuNs();
+  auto t0 = steadyNowNs();
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  std::int64_t cpu1 = audioThreadCpuNs();
+  auto t1 = steadyNowNs();
+  std::printf("audio thread while silent (dummy driver): %.3f%% of one core over %.1f s\n",
+              100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0),
+              static_cast<double>(t1 - t0) / 1e9);
+  // The renderer's own cost, silent and sounding, per second of audio.
+  SquareRenderer r(48000);
+  std::vector<float> buf(256);
+  auto a = steadyNowNs();
+  for (int i = 0; i < 48000 * 60 / 256; ++i) r.render(buf.data(), buf.size());
+  auto b = steadyNowNs();
+  r.add({static_cast<double>(r.nextFrame()), static_cast<double>(r.nextFrame()) + 48000.0 * 60,
+         1555});
+  for (int i = 0; i < 48000 * 60 / 256; ++i) r.render(buf.data(), buf.size());
+  auto c = steadyNowNs();
+  std::printf("renderer: %.1f us per second of silence, %.1f us per second of 1555 Hz\n",
+              static_cast<double>(b - a) / 60 / 1e3, static_cast<double>(c - b) / 60 / 1e3);
+  // The joystick's reading as the game's polling loops call it.
+  std::string noJoystick;
+  auto stick = SdlJoystick::open(noJoystick);
+  if (stick) {
+    auto j0 = steadyNowNs();
+    for (int i = 0; i < 100000; ++i) stick->readStickY();
+    auto j1 = steadyNowNs();
+    std::printf("readStickY (events pumped each call, no device): %.2f us per call\n",
+                static_cast<double>(j1 - j0) / 100000 / 1e3);
+  }
+  return 0;
+}

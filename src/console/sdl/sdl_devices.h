@@ -1,0 +1,27 @@
+// The real speaker and joystick, on SDL2. Open them before the terminal is
+// taken over, keep them for the whole run, and print the notes (if any) on
+// standard error once the terminal has been given back.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "console/host.h"
+
+namespace reelix {
+
+struct SdlDevices {
+  std::unique_ptr<Speaker> speaker;    // never null; silent when there is no sound
+  std::unique_ptr<Joystick> joystick;  // never null; answers nothing without SDL
+  // One plain line for the player, empty when all is well ("reelix: no sound
+  // (why)" when there is no audio device). Never shown on the game's screen.
+  std::string notes;
+};
+
+// Settings from the environment: REELIX_AUDIO=none plays without sound;
+// REELIX_VOLUME from 0 to 100 sets the loudness. SDL's own variables
+// (SDL_AUDIODRIVER, SDL_GAMECONTROLLERCONFIG, ...) are honoured as SDL does.
+// The clock is the game's; tones are placed against it.
+SdlDevices openSdlDevices(Clock& clock);
+
+}  // namespace reelix

@@ -1,0 +1,147 @@
+#include "console/sdl/sdl_joystick.h"
+
+namespace reelix {
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+// Bit of button b (0 for button 1, 1 for button 2) of joystick slot s (0 for
+// A, 1 for B): A1, B1, A2, B2.
+std::uint8_t buttonBit(int slot, int button) {
+  return static_cast<std::uint8_t>(1u << (button * 2 + slot));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlJoystick> SdlJoystick::open(std::string& whyNot) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // There is no window to have the focus; events count whenever they come.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_InitSubSystem(kSubsystems) != 0) {
+    whyNot = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlJoystick> j(new SdlJoystick());
+  j->attachWaiting();
+  return j;
+}
+
+SdlJoystick::~SdlJoystick() {
+  for (Device& d : slots_) {
+    if (d.controller) {
+      SDL_GameControllerClose(d.controller);
+    } else if (d.joystick) {
+      SDL_JoystickClose(d.joystick);
+    }
+  }
+  SDL_QuitSubSystem(kSubsystems);
+}
+
+int SdlJoystick::slotOf(SDL_JoystickID id) const {
+  for (int s = 0; s < 2; ++s)
+    if (slots_[s].joystick && slots_[s].id == id) return s;
+  return -1;
+}
+
+void SdlJoystick::attach(int deviceIndex) {
+  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (id < 0 || slotOf(id) >= 0) return;
+  int slot = !slots_[0].joystick ? 0 : !slots_[1].joystick ? 1 : -1;
+  if (slot < 0) return;
+  Device d;
+  if (SDL_IsGameController(deviceIndex)) {
+    d.controller = SDL_GameControllerOpen(deviceIndex);
+    if (d.controller) d.joystick = SDL_GameControllerGetJoystick(d.controller);
+  }
+  if (!d.joystick) d.joystick = SDL_JoystickOpen(deviceIndex);
+  if (!d.joystick) return;
+  d.id = SDL_JoystickInstanceID(d.joystick);
+  slots_[slot] = d;
+}
+
+void SdlJoystick::detach(SDL_JoystickID id) {
+  int slot = slotOf(id);
+  if (slot < 0) return;
+  Device& d = slots_[slot];
+  if (d.controller) {
+    SDL_GameControllerClose(d.controller);
+  } else {
+    SDL_JoystickClose(d.joystick);
+  }
+  d = Device{};
+  // A device that found both places taken may have one now.
+  attachWaiting();
+}
+
+void SdlJoystick::attachWaiting() {
+  int n = SDL_NumJoysticks();
+  for (int i = 0; i < n; ++i) attach(i);
+}
+
+void SdlJoystick::pump() {
+  SDL_PumpEvents();
+  SDL_Event ev;
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    switch (ev.type) {
+      case SDL_JOYDEVICEADDED:
+        attach(ev.jdevice.which);
+        break;
+      case SDL_JOYDEVICEREMOVED:
+        detach(ev.jdevice.which);
+        break;
+      case SDL_JOYBUTTONDOWN: {
+        int slot = slotOf(ev.jbutton.which);
+        if (slot >= 0 && !slots_[slot].controller && ev.jbutton.button < 2)
+          pressed_ |= buttonBit(slot, ev.jbutton.button);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN: {
+        int slot = slotOf(ev.cbutton.which);
+        if (slot < 0 || !slots_[slot].controller) break;
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) pressed_ |= buttonBit(slot, 0);
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_B) pressed_ |= buttonBit(slot, 1);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+bool SdlJoystick::down(const Device& d, int button) const {
+  if (!d.joystick) return false;
+  if (d.controller) {
+    auto b = button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B;
+    return SDL_GameControllerGetButton(d.controller, b) != 0;
+  }
+  return button < SDL_JoystickNumButtons(d.joystick) && SDL_JoystickGetButton(d.joystick, button);
+}
+
+std::optional<int> SdlJoystick::readStickY() {
+  pump();
+  const Device& a = slots_[0];
+  if (!a.joystick || !SDL_JoystickGetAttached(a.joystick)) return std::nullopt;
+  int v = 0;
+  if (a.controller) {
+    v = SDL_GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
+  } else if (SDL_JoystickNumAxes(a.joystick) > 1) {
+    v = SDL_JoystickGetAxis(a.joystick, 1);
+  } else {
+    return std::nullopt;
+  }
+  return (v + 32768) >> 8;
+}
+
+Joystick::Buttons SdlJoystick::takeButtons() {
+  pump();
+  Buttons b;
+  b.pressed = pressed_;
+  pressed_ = 0;
+  for (int slot = 0; slot < 2; ++slot)
+    for (int button = 0; button < 2; ++button)
+      if (down(slots_[slot], button)) b.held |= buttonBit(slot, button);
+  return b;
+}
+
+}  // namespace reelix

@@ -1,0 +1,179 @@
+#include "console/sdl/sdl_speaker.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace reelix {
+
+namespace {
+
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound reports errors, underruns among them, straight to standard error,
+// which is the game's screen. SDL loads the library itself; give the same
+// library a handler that keeps quiet.
+void quietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!lib) lib = dlopen("libasound.so.2", RTLD_NOW);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+  if (set) set(&ignoreAlsaError);
+  // The library stays loaded: SDL uses it.
+}
+
+}  // namespace
+
+std::int64_t steadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+SdlSpeaker::SdlSpeaker(Clock& clock, int volume) : clock_(clock) {
+  double v = std::clamp(volume, 0, 100) / 100.0;
+  // Loudness follows the square of the setting, so the low end stays usable.
+  gain_ = static_cast<float>(0.8 * v * v * 32767.0);
+}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Clock& clock, Options options, std::string& whyNot) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Reelix");
+  quietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    whyNot = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, options.volume));
+  speaker->bufferFrames_ = std::clamp(options.bufferFrames, 64, 4096);
+  speaker->scratch_.assign(static_cast<std::size_t>(speaker->bufferFrames_), 0.0f);
+
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = static_cast<Uint16>(speaker->bufferFrames_);
+  want.callback = &SdlSpeaker::callback;
+  want.userdata = speaker.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to what the device takes, and the
+  // callback always sees 48 kHz mono in buffers of the size asked for.
+  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (dev == 0) {
+    whyNot = SDL_GetError();
+    return nullptr;  // the destructor gives the subsystem back
+  }
+  speaker->device_ = dev;
+  speaker->publish(0, steadyNowNs());
+  SDL_PauseAudioDevice(dev, 0);
+  return speaker;
+}
+
+SdlSpeaker::~SdlSpeaker() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSpeaker::setRenderHook(RenderHook hook, void* user) {
+  renderUser_.store(user);
+  renderHook_.store(hook);
+}
+
+void SdlSpeaker::setPlaceHook(PlaceHook hook, void* user) {
+  placeHook_ = hook;
+  placeUser_ = user;
+}
+
+// The callback's progress, written as a sequence lock: the game thread reads
+// the frame and the time as one pair.
+void SdlSpeaker::publish(std::int64_t frame, std::int64_t ns) {
+  std::uint32_t s = publishSeq_.load(std::memory_order_relaxed);
+  publishSeq_.store(s + 1, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
+  publishedFrame_.store(frame, std::memory_order_relaxed);
+  publishedNs_.store(ns, std::memory_order_relaxed);
+  publishSeq_.store(s + 2, std::memory_order_release);
+}
+
+// The frame the callback is at now: the first frame of the buffer it rendered
+// last, plus the time since then, at most one buffer.
+double SdlSpeaker::frameNow() const {
+  std::int64_t frame = 0;
+  std::int64_t ns = 0;
+  for (;;) {
+    std::uint32_t s1 = publishSeq_.load(std::memory_order_acquire);
+    frame = publishedFrame_.load(std::memory_order_relaxed);
+    ns = publishedNs_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::uint32_t s2 = publishSeq_.load(std::memory_order_relaxed);
+    if (s1 == s2 && (s1 & 1) == 0) break;
+  }
+  double elapsed = static_cast<double>(steadyNowNs() - ns) * kSampleRate / 1e9;
+  return static_cast<double>(frame) + std::clamp(elapsed, 0.0, static_cast<double>(bufferFrames_));
+}
+
+void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) {
+  double now = frameNow();
+  // A tone after a pause goes one buffer beyond what the callback may already
+  // have rendered (up to a buffer ahead of now), moved by however far its
+  // start lies from the present on the game's clock. The chain after it then
+  // has at least a buffer's slack for the game thread waking late, or for a
+  // device that consumes a little faster than the steady clock runs. Each
+  // tone that came too late all the same adds a quarter buffer, up to one more.
+  int late = std::min(lateTones_.load(std::memory_order_relaxed), 4);
+  double lead = bufferFrames_ * (2.0 + 0.25 * late);
+  double fresh =
+      now + lead + static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
+  ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, fresh);
+  if (!queue_.push(Command{false, e})) {
+    timeline_.breakChain();
+    return;
+  }
+  if (placeHook_) placeHook_(placeUser_, e, now);
+}
+
+void SdlSpeaker::stop() {
+  timeline_.breakChain();
+  queue_.push(Command{true, {}});
+}
+
+void SdlSpeaker::callback(void* self, std::uint8_t* stream, int len) {
+  static_cast<SdlSpeaker*>(self)->render(reinterpret_cast<std::int16_t*>(stream),
+                                         len / static_cast<int>(sizeof(std::int16_t)));
+}
+
+void SdlSpeaker::render(std::int16_t* out, int frames) {
+  std::int64_t ns = steadyNowNs();
+  std::int64_t first = renderer_.nextFrame();
+  publish(first, ns);
+  Command c;
+  while (queue_.pop(c)) {
+    if (c.stop) {
+      renderer_.stop();
+    } else {
+      if (renderer_.add(c.tone) > 0) lateTones_.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  int done = 0;
+  while (done < frames) {
+    int n = std::min(frames - done, static_cast<int>(scratch_.size()));
+    renderer_.render(scratch_.data(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      float s = std::clamp(scratch_[i] * gain_, -32768.0f, 32767.0f);
+      out[done + i] = static_cast<std::int16_t>(std::lrint(s));
+    }
+    done += n;
+  }
+  if (RenderHook hook = renderHook_.load(std::memory_order_acquire))
+    hook(renderUser_.load(std::memory_order_relaxed), first, frames, ns);
+}
+
+}  // namespace reelix

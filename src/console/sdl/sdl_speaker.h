@@ -1,0 +1,87 @@
+// The speaker on an SDL audio device: 48 kHz mono, rendered in SDL's audio
+// callback from tones the game thread places on the audio frame timeline.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/host.h"
+#include "console/sdl/spsc_queue.h"
+#include "console/sdl/square_renderer.h"
+
+namespace reelix {
+
+class SdlSpeaker final : public Speaker {
+ public:
+  static constexpr int kSampleRate = 48000;
+  static constexpr int kDefaultBufferFrames = 256;
+  static constexpr int kDefaultVolume = 35;
+
+  struct Options {
+    int volume = kDefaultVolume;  // 0 to 100
+    int bufferFrames = kDefaultBufferFrames;
+  };
+  // Opens the default device of SDL's audio driver. Without one, returns null
+  // and says why in whyNot.
+  static std::unique_ptr<SdlSpeaker> open(Clock& clock, Options options, std::string& whyNot);
+  ~SdlSpeaker() override;
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
+  void stop() override;
+
+  // For measurement: called on the audio thread after each buffer is rendered,
+  // with its first frame, its length and the steady time the callback began.
+  using RenderHook = void (*)(void* user, std::int64_t firstFrame, int frames, std::int64_t ns);
+  void setRenderHook(RenderHook hook, void* user);
+  // For measurement: called on the game thread with each tone as placed, and
+  // the frame the callback was rendering at the moment of the call.
+  using PlaceHook = void (*)(void* user, const ToneEvent& tone, double frameNow);
+  void setPlaceHook(PlaceHook hook, void* user);
+  int bufferFrames() const { return bufferFrames_; }
+  // Tones that reached the callback after their place had been rendered, so
+  // that they (and their chain) sounded late.
+  int lateTones() const { return lateTones_.load(std::memory_order_relaxed); }
+
+ private:
+  SdlSpeaker(Clock& clock, int volume);
+  struct Command {
+    bool stop = false;
+    ToneEvent tone;
+  };
+  static void callback(void* self, std::uint8_t* stream, int len);
+  void render(std::int16_t* out, int frames);
+  void publish(std::int64_t frame, std::int64_t ns);
+  double frameNow() const;
+
+  Clock& clock_;
+  std::uint32_t device_ = 0;
+  int bufferFrames_ = kDefaultBufferFrames;
+  float gain_ = 0;
+
+  // Game thread.
+  ToneTimeline timeline_{kSampleRate};
+  // Audio thread.
+  SquareRenderer renderer_{kSampleRate};
+  std::vector<float> scratch_;
+  // Shared.
+  SpscQueue<Command, 512> queue_;
+  std::atomic<std::uint32_t> publishSeq_{0};
+  std::atomic<std::int64_t> publishedFrame_{0};
+  std::atomic<std::int64_t> publishedNs_{0};
+  std::atomic<int> lateTones_{0};
+  std::atomic<RenderHook> renderHook_{nullptr};
+  std::atomic<void*> renderUser_{nullptr};
+  PlaceHook placeHook_ = nullptr;
+  void* placeUser_ = nullptr;
+};
+
+// Monotonic nanoseconds of std::chrono::steady_clock, the time base that the
+// audio callback publishes its progress in.
+std::int64_t steadyNowNs();
+
+}  // namespace reelix

@@ -1,0 +1,62 @@
+#include "console/sdl/sdl_devices.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/headless/headless_host.h"
+#include "console/sdl/sdl_speaker.h"
+
+namespace reelix {
+namespace {
+
+TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("reelix-devices-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+  struct Case {
+    const char *audio, *volume, *driver;
+    bool sounds, noted;
+  } cases[] = {
+      {nullptr, nullptr, "disk", true, false},
+      {nullptr, "60", "disk", true, false},
+      {"none", nullptr, "disk", false, false},
+      {nullptr, "0", "disk", false, false},
+      {nullptr, "loud", "disk", true, false},  // not a number: the default
+      // No audio device: silent, and said once in the notes.
+      {nullptr, nullptr, "no-such-driver", false, true},
+  };
+  HeadlessHost host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.audio ? c.audio : "-") + " " + (c.volume ? c.volume : "-") + " " +
+                 c.driver);
+    c.audio ? setenv("REELIX_AUDIO", c.audio, 1) : unsetenv("REELIX_AUDIO");
+    c.volume ? setenv("REELIX_VOLUME", c.volume, 1) : unsetenv("REELIX_VOLUME");
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    SdlDevices d = openSdlDevices(host);
+    ASSERT_NE(d.speaker, nullptr);
+    ASSERT_NE(d.joystick, nullptr);
+    EXPECT_EQ(dynamic_cast<SdlSpeaker*>(d.speaker.get()) != nullptr, c.sounds);
+    EXPECT_EQ(d.notes.empty(), !c.noted) << d.notes;
+    if (c.noted) {
+      EXPECT_EQ(d.notes.find('\n'), std::string::npos);
+      EXPECT_EQ(d.notes.rfind("reelix: no sound (", 0), 0u) << d.notes;
+    }
+    // Tones and stops are taken either way.
+    d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
+    d.speaker->stop();
+    EXPECT_EQ(d.joystick->readStickY(), std::nullopt);
+  }
+  unsetenv("REELIX_AUDIO");
+  unsetenv("REELIX_VOLUME");
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace reelix

@@ -1,0 +1,168 @@
+// The speaker's real path: the console's tones through SDL's audio callback,
+// recorded by SDL's disk driver.
+#include "console/sdl/sdl_speaker.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "console/headless/headless_host.h"
+
+namespace reelix {
+namespace {
+
+// The steady clock of the machine, for the game's own timing.
+class RealClock final : public Clock {
+ public:
+  std::int64_t monotonicNs() override { return steadyNowNs(); }
+  std::int64_t timeOfDayNs() override { return 12LL * 3600 * 1'000'000'000 + steadyNowNs(); }
+  void sleepUntil(std::int64_t deadline, bool) override {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs()));
+  }
+};
+
+// Where the speaker switches level in a recording: the steps stand out as
+// large sample-to-sample jumps, far above the DC blocker's slow drift.
+struct Edge {
+  double at;  // frame
+  bool rising;
+};
+std::vector<Edge> edgesIn(const std::vector<std::int16_t>& s, double stepSize) {
+  std::vector<Edge> edges;
+  std::vector<double> d(s.size(), 0.0);
+  for (std::size_t i = 1; i < s.size(); ++i) d[i] = static_cast<double>(s[i]) - s[i - 1];
+  for (std::size_t i = 4; i + 4 < s.size(); ++i) {
+    double a = std::fabs(d[i]);
+    if (a < 0.3 * stepSize || a < std::fabs(d[i - 1]) || a <= std::fabs(d[i + 1])) continue;
+    // The centre of the step, from the jumps around it.
+    double sum = 0, moment = 0;
+    for (std::size_t j = i - 4; j <= i + 4; ++j) {
+      sum += d[j];
+      moment += d[j] * static_cast<double>(j);
+    }
+    edges.push_back({moment / sum - 0.5, d[i] > 0});
+  }
+  return edges;
+}
+
+class DiskSpeakerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("reelix-audio-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    file = dir / "speaker.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  }
+  void TearDown() override {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<std::int16_t> recording() {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+  }
+
+  std::filesystem::path dir, file;
+};
+
+TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
+  RealClock clock;
+  HeadlessHost headless;
+  Host h = headless.host();
+  std::string why;
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  // The larger buffer gives the chain more slack on a busy test machine.
+  options.bufferFrames = 512;
+  auto speaker = SdlSpeaker::open(clock, options, why);
+  ASSERT_NE(speaker, nullptr) << why;
+  {
+    Console console(
+        Host{h.display, h.keys, clock, *speaker, h.joystick, h.commands, h.consoleText});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Three clinks, each followed by the rest of a timer tick.
+    for (int i = 0; i < 3; ++i) {
+      std::int64_t begin = clock.monotonicNs();
+      console.playTone(1250, 0.12f);
+      console.playTone(1000, 0.12f);
+      clock.sleepUntil(begin + 55'000'000, false);
+    }
+    console.beep();  // waits for the last tone
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  EXPECT_EQ(speaker->lateTones(), 0);
+  speaker.reset();  // closes the device: the file is complete
+
+  const double step = 0.8 * 32767;  // full volume: one step of the speaker
+  std::vector<Edge> edges = edgesIn(recording(), step);
+  // The clinks, told apart by the silence between them.
+  std::vector<std::vector<Edge>> clinks;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (i == 0 || edges[i].at - edges[i - 1].at > 480) clinks.emplace_back();
+    clinks.back().push_back(edges[i]);
+  }
+  ASSERT_EQ(clinks.size(), 3u);
+  const double first = 0.12 / 18.2 * 48000;  // 316.48 frames of 1250 Hz, ending high
+  for (const auto& c : clinks) {
+    // 1250 Hz: 9 rises, 8 falls; its last high runs on into the 1000 Hz tone's
+    // first, so no edge at the seam; then 6 rises and 7 falls of 1000 Hz.
+    ASSERT_EQ(c.size(), 30u);
+    double s = c.front().at;
+    EXPECT_TRUE(c.front().rising);
+    for (std::size_t i = 0; i < 17; ++i) {
+      EXPECT_EQ(c[i].rising, i % 2 == 0);
+      EXPECT_NEAR(c[i].at - s, static_cast<double>(i) * 19.2, 0.25) << i;
+    }
+    // The second tone's edges are where a seamless start at the first one's
+    // end puts them.
+    for (std::size_t i = 17; i < 30; ++i) {
+      EXPECT_EQ(c[i].rising, i % 2 == 0);
+      EXPECT_NEAR(c[i].at - s, first + 24.0 * static_cast<double>(i - 16), 0.25) << i;
+    }
+  }
+}
+
+TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
+  RealClock clock;
+  std::string why;
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  auto speaker = SdlSpeaker::open(clock, options, why);
+  ASSERT_NE(speaker, nullptr) << why;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::int64_t t = clock.monotonicNs();
+  speaker->tone(400, t, t + 2'000'000'000);
+  speaker->tone(500, t + 2'000'000'000, t + 4'000'000'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  speaker->stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  speaker.reset();
+  std::vector<std::int16_t> rec = recording();
+  std::vector<Edge> edges = edgesIn(rec, 0.8 * 32767);
+  ASSERT_GT(edges.size(), 10u);
+  // Only the 400 Hz tone sounded (an edge every 60 frames, but for the cut),
+  // never the 500 Hz one queued after it, and the recording ends in silence.
+  for (std::size_t i = 1; i + 1 < edges.size(); ++i)
+    EXPECT_NEAR(edges[i].at - edges[i - 1].at, 60, 0.25) << i;
+  EXPECT_LT(edges.back().at + 2400, static_cast<double>(rec.size()));
+  for (std::size_t i = rec.size() - 100; i < rec.size(); ++i) ASSERT_EQ(rec[i], 0) << i;
+}
+
+}  // namespace
+}  // namespace reelix
