@@ -184,6 +184,8 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
 
         mem = p.memory_kb()
         out["rss_kb"], out["hwm_kb"] = mem.get("VmRSS"), mem.get("VmHWM")
+        out["anon_kb"], out["file_kb"], out["pss_kb"] = (mem.get("RssAnon"), mem.get("RssFile"),
+                                                         mem.get("Pss"))
         idle(p, 0.05)
         p.send(b"\x1b")
         p.wait_text("Press E to Exit", 5)
@@ -393,6 +395,12 @@ def table(sessions, ticks, model, tones, variants, info):
     add("resident memory", "%.1f MB peak (VmHWM), %.1f MB at the door"
         % (max(hwm) / 1024, statistics.median(s["rss_door_kb"] for s in sessions) / 1024),
         "< 10 MB", max(hwm) < 10 * 1024)
+    if all(s.get("pss_kb") for s in sessions):
+        add("  of it: own, shared libraries, fair share",
+            "%.1f MB own (RssAnon), %.1f MB library pages (RssFile); Pss %.1f MB"
+            % (statistics.median(s["anon_kb"] for s in sessions) / 1024,
+               statistics.median(s["file_kb"] for s in sessions) / 1024,
+               statistics.median(s["pss_kb"] for s in sessions) / 1024), "(breakdown)", None)
 
     if model:
         add("headless model speed", "%.1f million rounds/s (model = game in %d of %d rounds)"

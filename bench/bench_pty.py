@@ -294,13 +294,25 @@ class PtyProgram:
         out = {}
         with open("/proc/%d/status" % self.pid) as f:
             for line in f:
-                m = re.match(r"(VmRSS|VmHWM|voluntary_ctxt_switches):\s+(\d+)", line)
+                m = re.match(r"(VmRSS|VmHWM|RssAnon|RssFile|voluntary_ctxt_switches):\s+(\d+)",
+                             line)
                 if m:
                     out[m.group(1)] = int(m.group(2))
         return out
 
     def memory_kb(self):
-        return self.status_fields()
+        """VmRSS, VmHWM, RssAnon, RssFile and Pss (the process's share of the
+        pages it shares with others), in kB."""
+        out = self.status_fields()
+        try:
+            with open("/proc/%d/smaps_rollup" % self.pid) as f:
+                for line in f:
+                    m = re.match(r"Pss:\s+(\d+) kB", line)
+                    if m:
+                        out["Pss"] = int(m.group(1))
+        except OSError:
+            pass
+        return out
 
     # -------------------------------------------------------------- end
 
