@@ -197,6 +197,31 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
     return out
 
 
+def run_startup(build, n, log, env=None):
+    """Start to the door's first full frame, n times; SIGTERM ends each run."""
+    log("start-up: %d starts" % n)
+    work = tempfile.mkdtemp(prefix="reelix-start-")
+    out = []
+    try:
+        for name in ("sltwheel.dat", "reelix.doc"):
+            shutil.copy(os.path.join(build, name), work)
+        for _ in range(n):
+            p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
+            try:
+                p.wait_text("or press M for more information", 5)
+                ms = (p.wait_quiet(0.05) - p.started) / 1e6
+                mem = p.memory_kb()
+                out.append({"startup_ms": ms, "rss_kb": mem.get("VmRSS")})
+                p.signal(signal.SIGTERM)
+                p.wait_exit(5)
+            finally:
+                p.close()
+            time.sleep(0.2)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
 def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
     work = tempfile.mkdtemp(prefix="reelix-bench-")
     try:
@@ -313,7 +338,7 @@ def verdict(ok):
     return "meets" if ok else "MISSES"
 
 
-def table(sessions, ticks, model, tones, variants, info):
+def table(sessions, starts, ticks, model, tones, variants, info):
     rows = []
 
     def add(figure, measured, goal, ok):
@@ -387,11 +412,12 @@ def table(sessions, ticks, model, tones, variants, info):
         add("back-to-back tones in the audio stream", "not measured (no SDL speaker built)",
             "sample-exact; onset < 30 ms", None)
 
-    start = [s["startup_ms"] for s in sessions]
+    start = [s["startup_ms"] for s in sessions] + [s["startup_ms"] for s in starts]
     hwm = [s["hwm_kb"] for s in sessions]
-    add("start to first full screen", "%.1f ms median, %.1f max" % (statistics.median(start),
-                                                                   max(start)),
-        "< 50 ms", statistics.median(start) < 50)
+    slow = sum(1 for v in start if v >= 50)
+    add("start to first full screen", "%.1f ms median, %.1f max; %d of %d starts over 50 ms"
+        % (statistics.median(start), max(start), slow, len(start)),
+        "< 50 ms", statistics.median(start) < 50 and slow == 0)
     add("resident memory", "%.1f MB peak (VmHWM), %.1f MB at the door"
         % (max(hwm) / 1024, statistics.median(s["rss_door_kb"] for s in sessions) / 1024),
         "< 10 MB", max(hwm) < 10 * 1024)
@@ -449,9 +475,10 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--sessions", type=int, default=3)
     ap.add_argument("--rounds", type=int, default=5)
-    ap.add_argument("--keys", type=int, default=100, help="key-latency samples per session")
+    ap.add_argument("--keys", type=int, default=200, help="key-latency samples per session")
     ap.add_argument("--wait", type=float, default=10.0, help="seconds left at the coin prompt")
     ap.add_argument("--ticks", type=int, default=1000)
+    ap.add_argument("--starts", type=int, default=12, help="extra start-up measurements")
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
     ap.add_argument("--json", help="write every measurement here")
     ap.add_argument("--no-terminal-bench", dest="terminal_bench", action="store_false",
@@ -459,6 +486,7 @@ def main():
     args = ap.parse_args()
     if args.quick:
         args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 3.0, 200
+        args.starts = 4
     build = os.path.abspath(args.build)
 
     def log(msg):
@@ -469,6 +497,7 @@ def main():
     model = run_model(build, log)
     tones = run_tones(build, 1 if args.quick else 3, log)
     ticks = run_ticks(build, args.ticks, log)
+    starts = run_startup(build, args.starts, log)
     sessions = run_sessions(build, args.sessions, args.rounds, args.keys, args.wait, log)
     all1, steal1 = cpu_times()
     info["steal_pct"] = 100.0 * (steal1 - steal0) / max(1, all1 - all0)
@@ -484,9 +513,9 @@ def main():
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
-                       "sessions": sessions,
+                       "sessions": sessions, "starts": starts,
                        "variants": variants}, f, indent=1)
-    print(table(sessions, ticks, model, tones, variants, info), flush=True)
+    print(table(sessions, starts, ticks, model, tones, variants, info), flush=True)
 
     # The terminal host's own figures, from its own script.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_bench.sh")
