@@ -318,6 +318,9 @@ def run_tones(build, runs, log):
                       text)
         if m:
             r["onset_min_ms"], r["onset_median_ms"], r["onset_max_ms"] = map(float, m.groups())
+        m = re.search(r"driver took (\d+) frames per second", text)
+        if m:
+            r["driver_fps"] = int(m.group(1))
         m = re.search(r"samples differing from the offline rendering: (\d+)", text)
         if m:
             r["differing"] = int(m.group(1))
@@ -404,6 +407,10 @@ def table(sessions, starts, ticks, model, tones, variants, info):
             "%d samples off the exact rendering, %d tones late, in %d runs of %d pairs; "
             "onset max %.1f ms" % (sum(diff), late, len(tr), tr[0].get("pairs", 0), max(onset)),
             "sample-exact; onset < 30 ms", sum(diff) == 0 and late == 0 and max(onset) < 30)
+        fps = [r["driver_fps"] for r in tr if "driver_fps" in r]
+        if fps:
+            add("  the disk driver's pace", "%d to %d frames a second of the steady clock"
+                % (min(fps), max(fps)), "(48000 nominal)", None)
         silent = [r["audio_thread_pct"] for r in tr if "audio_thread_pct" in r]
         if silent:
             add("  audio thread while silent (dummy driver)", "%.3f%%" % statistics.median(silent),
