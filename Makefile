@@ -28,6 +28,15 @@ format:
 clean:
 	@rm -rf $(BUILD)
 
+# A Debian package of the game for the prefix /usr, built with CPack.
+PACKAGE_BUILD ?= build-package
+.PHONY: package
+package: deps
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DREELIX_TESTS=OFF >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
+
 # Measures the built game and its hosts and prints the table of figures
 # (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.
 .PHONY: bench

@@ -51,6 +51,13 @@ int main() {
   }
   terminal->restore();
   if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
+#ifdef REELIX_DATA_DIR
+  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
+    std::fputs(
+        "reelix: the game reads sltwheel.dat from the current directory; the sample files "
+        "are in " REELIX_DATA_DIR " (cp " REELIX_DATA_DIR "/* .)\n",
+        stderr);
+#endif
   speechNote();
   return status;
 }

@@ -29,14 +29,17 @@ std::string wheelPath() {
 
 void loadSymbolSet(Game& game) {
   Console& con = game.console;
-  con.openFile(kWheelFile, kWheelName, FileMode::Input);
+  // Opened by its full name in the current directory, so that a failure's note
+  // says where the file was looked for.
+  const std::string path = wheelPath();
+  con.openFile(kWheelFile, path, FileMode::Input);
   WheelLineReader reader;
   while (reader.feed(con.readByte(kWheelFile))) {
   }
   con.closeFile(kWheelFile);
   if (reader.endedShort()) {
     con.fail(Failure::InputPastEndOfFile,
-             "reading line " + std::to_string(reader.linesRead() + 1) + " of " + wheelPath());
+             "reading line " + std::to_string(reader.linesRead() + 1) + " of " + path);
   }
   for (int line = 0; line < WheelLineReader::kLines; ++line) {
     game.visit.symbols.names[kIndexOfLine[line]] = symbolName(reader.lines()[line]);

@@ -121,7 +121,8 @@ TEST_F(WheelFile, MissingFileIsNotFound) {
     ADD_FAILURE() << "loaded without a file";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.failure, Failure::FileNotFound);
-    EXPECT_NE(e.where.find("sltwheel.dat"), std::string::npos);
+    // The note names the file and the directory it was looked for in.
+    EXPECT_EQ(e.where, "opening " + (dir() / "sltwheel.dat").string());
   }
   EXPECT_FALSE(con.fileOpen(2));
 }
