@@ -29,8 +29,9 @@ using namespace reelix;
 namespace {
 
 constexpr long kRoundsPerVisit = 1000;
-// A round takes about this many timer ticks of 1/18.2 s; the seeds step by it.
-constexpr double kSecondsPerRound = 7.0 * 65536.0 / 1193180.0 * 18.0;
+// A round lasts about 126 timer ticks (6.9 s); the clock readings used as seeds
+// step by that much from one round to the next.
+constexpr double kSecondsPerRound = 126 * 65536.0 / 1193180.0;
 
 int drawBelow(Generator& g, int n) {
   return static_cast<int>(std::floor(static_cast<double>(g.next()) * n));
