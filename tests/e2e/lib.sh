@@ -3,7 +3,8 @@
 # arguments (the reelix binary and the source directory).
 #
 # Every script gets its own tmux server (a private socket named after the
-# script and its pid) and its own scratch folder, so scripts run in parallel.
+# script and its pid) and its own scratch folder ($work, gone at the exit), so
+# scripts run in parallel. A script that needs no terminal uses the folder only.
 
 # e2e_init NAME BIN SRC
 e2e_init() {
@@ -24,10 +25,13 @@ e2e_cleanup() {
 
 tm() { tmux -L "$sock" "$@"; }
 
+# fail MESSAGE: the message, and the screen when a tmux server runs.
 fail() {
   echo "FAIL: $*" >&2
-  echo "---- screen ----" >&2
-  screen_text >&2 || true
+  if tm has-session 2>/dev/null; then
+    echo "---- screen ----" >&2
+    screen_text >&2 || true
+  fi
   exit 1
 }
 
@@ -146,6 +150,13 @@ wait_exit() {
   fail "the game did not end"
 }
 
+# expect_status WANT [WHAT [SECONDS]]: the game ends with exit status WANT.
+expect_status() {
+  local want=$1 what=${2:-the game} status
+  status=$(wait_exit "${3:-20}") || exit 1
+  [[ $status == "$want" ]] || fail "$what ended with status $status, not $want"
+}
+
 # expect_restored: the terminal is back as the game found it: the same stty
 # settings, the normal screen, the cursor visible.
 expect_restored() {
@@ -186,6 +197,40 @@ play_round() {
   answer "$pull_prompt" Enter
   wait_for 'Pays $' 30
   wait_for "$coin_prompt" 30
+}
+
+# expect_row N TEXT: row N reads exactly TEXT (trailing blanks aside). A
+# failure names $E2E_LABEL first when it is set.
+expect_row() {
+  local got
+  got=$(screen_row "$1" | sed 's/ *$//')
+  [[ "$got" == "$2" ]] || fail "${E2E_LABEL:+$E2E_LABEL: }row $1 reads '$got', not '$2'"
+}
+
+# expect_bell KEY WHAT: the key rings the bell exactly once.
+expect_bell() {
+  local key=$1 what=$2 before i
+  before=$(bells)
+  keys "$key"
+  for ((i = 0; i < 50; ++i)); do
+    (($(bells) > before)) && break
+    sleep 0.1
+  done
+  (($(bells) == before + 1)) || fail "$what rang $(($(bells) - before)) bells, not 1"
+}
+
+# page_through_help: from the help pager's first page to the game's closing
+# prompt under the document, a page at a time.
+page_through_help() {
+  local page now
+  wait_for '--More--'
+  for ((page = 0; page < 20; ++page)); do
+    now=$(screen_text)
+    grep -qF 'press any key to continue' <<<"$now" && break
+    if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
+    sleep 0.3
+  done
+  wait_for 'press any key to continue'
 }
 
 copy_data() { cp "$src/data/sltwheel.dat" "$src/data/reelix.doc" "$work/"; }
