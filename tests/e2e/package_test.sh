@@ -9,8 +9,7 @@
 # Arguments: the reelix binary (unused: the package builds its own), the source
 # directory.
 set -euo pipefail
-
-src=$(realpath "$2")
+source "$(dirname "$0")/lib.sh"
 
 for tool in dpkg-deb cpack cmake tmux; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -19,25 +18,14 @@ for tool in dpkg-deb cpack cmake tmux; do
   fi
 done
 
-tmp=$(mktemp -d)
-sock="reelix-package-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$*" >&2
-  exit 1
-}
+e2e_init package "$1" "$2"
 
 # ---- the package ----
-cmake -S "$src" -B "$tmp/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DREELIX_TESTS=OFF >"$tmp/configure.log" 2>&1 || { cat "$tmp/configure.log" >&2; fail "configure failed"; }
-cmake --build "$tmp/build" -j 6 >"$tmp/build.log" 2>&1 || { tail -40 "$tmp/build.log" >&2; fail "build failed"; }
-(cd "$tmp/build" && cpack -G DEB) >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log" >&2; fail "cpack failed"; }
-debs=("$tmp"/build/reelix_*.deb)
+cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DREELIX_TESTS=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configure failed"; }
+cmake --build "$work/build" -j 6 >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "build failed"; }
+(cd "$work/build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/build/reelix_*.deb)
 [[ -f "${debs[0]}" ]] || fail "no .deb was made"
 deb=${debs[0]}
 
@@ -49,7 +37,7 @@ for lib in libc6 libstdc++6 libgcc-s1 libtinfo6 libsdl2-2.0-0; do
 done
 field Recommends | grep -q 'libspeechd2' || fail "Recommends lacks libspeechd2: $(field Recommends)"
 
-root="$tmp/root"
+root="$work/root"
 dpkg-deb -x "$deb" "$root"
 game="$root/usr/games/reelix"
 samples="$root/usr/share/reelix"
@@ -66,88 +54,31 @@ if command -v groff >/dev/null 2>&1; then
 fi
 
 # ---- the unpacked game in a terminal ----
-play="$tmp/play"
-empty="$tmp/empty"
+play="$work/play"
+empty="$work/empty"
 mkdir -p "$play" "$empty"
 cp "$samples/sltwheel.dat" "$samples/reelix.doc" "$play/"
+start_shell
 
-tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s pkg \
-  "PS1='$ ' exec bash --norc --noprofile -i"
-tmux -L "$sock" set -g escape-time 0
-tmux -L "$sock" set -g status off
-
-screen_text() { tmux -L "$sock" capture-pane -p -t pkg; }
-keys() { tmux -L "$sock" send-keys -t pkg "$@"; }
-
-wait_for() {
-  local text=$1 seconds=${2:-20}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  echo "timed out waiting for: $text" >&2
-  screen_text >&2
-  exit 1
-}
-
-# Presses a key at a prompt until the game has moved on: until the next text
-# shows, or else until the prompt has gone. A key that landed while the game
-# still drained the keyboard is pressed again.
-answer() {
-  local prompt=$1 key=$2 next=${3:-}
-  wait_for "$prompt"
-  keys "$key"
-  local tries=0
-  while :; do
-    local now
-    now=$(screen_text)
-    if [[ -n "$next" ]]; then
-      grep -qF -- "$next" <<<"$now" && return 0
-    else
-      grep -qF -- "$prompt" <<<"$now" || return 0
-    fi
-    sleep 0.2
-    tries=$((tries + 1))
-    if ((tries % 15 == 0)) && grep -qF -- "$prompt" <<<"$now"; then keys "$key"; fi
-    ((tries < 150)) || fail "the game did not move on from: $prompt"
-  done
-}
-
-# Runs the unpacked game in a directory; its exit status lands in DIR/status,
-# its standard error in DIR/stderr.
+# The unpacked game is the one run_game plays, from the folder the shell is in;
+# its standard error lands in stderr there.
+bin=$game
 start_game() {
-  local dir=$1
-  printf '#!/bin/sh\ncd %q || exit 99\nREELIX_AUDIO=none REELIX_SPEECH= %q 2>stderr\necho $? >status.tmp && mv status.tmp status\n' \
-    "$dir" "$game" >"$dir/run"
-  chmod +x "$dir/run"
-  keys "clear; $dir/run" Enter
+  keys "cd '$1' && clear" Enter
+  E2E_REDIRECT="2>$1/stderr"
+  run_game
 }
 
-wait_status() {
-  local dir=$1
-  for ((i = 0; i < 200; ++i)); do
-    [[ -e "$dir/status" ]] && { cat "$dir/status"; return 0; }
-    sleep 0.1
-  done
-  echo none
-}
-
-wait_for '$' 10
 start_game "$play"
 wait_for 'Welcome to my favorite casino.'
-wait_for 'or press M for more information about the game.'
+wait_for "$door_prompt"
 screen_text | grep -qF '  2 to 1 for a CHERRY  in the left window' ||
-  fail "the pay table does not show the shipped names: $(screen_text)"
-answer 'or press M for more information about the game.' n \
-  'OK, and how much money did you bring with you, to lose ?'
-keys 5 Enter
-answer 'Press #1 for keyboard or #2 for joystick' 1
-answer 'Press Enter to insert coin or ESC to cash out' Escape
+  fail "the pay table does not show the shipped names"
+sit_down n 5
+answer "$coin_prompt" Escape
 wait_for 'Press E to Exit the casino'
 keys E
-status=$(wait_status "$play")
-[[ $status == 0 ]] || fail "the installed game ended with status $status, not 0"
+expect_status 0 'the installed game'
 [[ ! -e "$play/smile.bat" ]] || fail "smile.bat was left behind"
 
 # Without the wheel file: the report, a key, status 255 and the way out.
@@ -156,8 +87,7 @@ wait_for 'File not found in opening /'
 wait_for 'Hit any key to return to system'
 sleep 0.5
 keys x
-status=$(wait_status "$empty")
-[[ $status == 255 ]] || fail "a missing wheel file ended with status $status, not 255"
+expect_status 255 'a missing wheel file'
 grep -qF "$empty/sltwheel.dat" "$empty/stderr" ||
   fail "standard error does not name the file: $(cat "$empty/stderr")"
 grep -qF "/usr/share/reelix" "$empty/stderr" ||
