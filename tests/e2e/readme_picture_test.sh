@@ -3,13 +3,10 @@
 # picture tool's output must stand unchanged between the README's markers.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
-
-bin=$(realpath "$1")
-src=$(realpath "$2")
+source "$(dirname "$0")/lib.sh"
+e2e_init readme "$1" "$2"
 tool="$(dirname "$bin")/screen_picture"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 "$tool" "$src/data/sltwheel.dat" >"$work/drawn"
 
 # The lines between the opening and the closing fence of the picture block.
@@ -20,13 +17,8 @@ awk '
   inside && fence == 1 { print }
 '  "$src/README.md" >"$work/shown"
 
-if [[ ! -s "$work/shown" ]]; then
-  echo "README.md has no picture block" >&2
-  exit 1
-fi
-if ! diff -u "$work/shown" "$work/drawn"; then
-  echo "the picture in README.md is out of date; redraw it with" >&2
-  echo "  build/screen_picture data/sltwheel.dat README.md" >&2
-  exit 1
-fi
+[[ -s "$work/shown" ]] || fail "README.md has no picture block"
+diff -u "$work/shown" "$work/drawn" ||
+  fail "the picture in README.md is out of date; redraw it with" \
+    "build/screen_picture data/sltwheel.dat README.md"
 echo "the README picture: ok"
