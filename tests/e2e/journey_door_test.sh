@@ -9,13 +9,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init door "$1" "$2"
 copy_data
 
-# expect_row N TEXT: row N reads exactly TEXT (trailing blanks aside).
-expect_row() {
-  local got
-  got=$(screen_row "$1" | sed 's/ *$//')
-  [[ "$got" == "$2" ]] || fail "row $1 reads '$got', not '$2'"
-}
-
 # expect_pay_table LOSER SYM5 SYM4 SYM3 SYM2 SYM1: the pay table names these.
 expect_pay_table() {
   expect_row 1 '  Ned Vantrel greets you at the door and says:  Welcome to my favorite casino.'
@@ -45,27 +38,14 @@ expect_pay_table 'RAVEN  ' 'CHERRY ' 'ACORN  ' 'CLOVER ' 'BELL   ' 'KETTLE '
 
 # Wrong keys at the machine choice ring the bell and leave the door as it was.
 for key in x Left F1; do
-  before=$(bells)
-  keys "$key"
-  for ((i = 0; i < 50; ++i)); do
-    (($(bells) > before)) && break
-    sleep 0.1
-  done
-  (($(bells) == before + 1)) || fail "the wrong key $key rang $(($(bells) - before)) bells, not 1"
+  expect_bell "$key" "the wrong key $key"
 done
 expect_pay_table 'RAVEN  ' 'CHERRY ' 'ACORN  ' 'CLOVER ' 'BELL   ' 'KETTLE '
 
 # The help document, a page at a time, to its end.
 keys m
 wait_for 'A slot machine for the PC text console'
-wait_for '--More--'
-for ((page = 0; page < 20; ++page)); do
-  now=$(screen_text)
-  grep -qF 'press any key to continue' <<<"$now" && break
-  if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
-  sleep 0.3
-done
-wait_for 'press any key to continue'
+page_through_help
 # The echo goes on below what the pager left on the screen.
 last_doc=$(screen_text | grep -nF 'UTF-8.' | tail -1 | cut -d: -f1)
 prompt_row=$(screen_text | grep -nF 'press any key to continue' | tail -1 | cut -d: -f1)
@@ -88,8 +68,7 @@ reels=$(screen_text | sed -n '5p;7p;9p')
 grep -qE 'Lemon,l|"Quoted|SEVENSE|Jackpot|  lo   ' <<<"$reels" || fail "the reel windows show none of the names"
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys e
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "the game ended with status $status, not 0"
+expect_status 0
 expect_restored 'E'
 [[ -e "$work/smile.bat" ]] && fail "smile.bat was left behind"
 echo "the door: ok"

@@ -20,9 +20,7 @@ stops_with() {
   [[ -e "$work/.play.status" ]] && fail "the game ended without waiting for a key"
   [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the message is not on the game's screen"
   keys x
-  local status
-  status=$(wait_exit)
-  [[ $status == 255 ]] || fail "the game ended with status $status, not 255"
+  expect_status 255
   expect_restored "\"$message\""
   screen_text | grep -qF "$message" || fail "the message is not left on the terminal"
   [[ -e "$work/smile.bat" ]] || fail "smile.bat was not left behind"
@@ -51,7 +49,6 @@ wait_for 'Hit any key to return to system'
 sleep 1
 [[ -e "$work/.play.status" ]] && fail "Ctrl-C ended the game without waiting for a key"
 keys x
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "Ctrl-C at the money prompt ended the game with status $status, not 0"
+expect_status 0 'after Ctrl-C at the money prompt the game'
 expect_restored 'Ctrl-C at the money prompt'
 echo "fatal wheel files and Ctrl-C: ok"

@@ -26,7 +26,6 @@ want=$(printf '%3d.%02d' $((cents / 100)) $((cents % 100)))
 answer "$stick_coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  1  times' || fail "the summary does not count 1 play"
 keys E
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "the game ended with status $status"
+expect_status 0
 expect_restored 'E'
 echo "joystick without a joystick: ok"

@@ -10,12 +10,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_init limits "$1" "$2"
 copy_data
 
-expect_row() {
-  local got
-  got=$(screen_row "$1" | sed 's/ *$//')
-  [[ "$got" == "$2" ]] || fail "row $1 reads '$got', not '$2'"
-}
-
 # machine key | typed amount | money shown | machine name
 cases=(
   "n|0|  0.05|nickel"
@@ -59,17 +53,10 @@ for ((i = 0; i < ${#cases[@]}; ++i)); do
 done
 
 # A wrong key at the menu rings the bell and keeps the summary.
-before=$(bells)
-keys x
-for ((i = 0; i < 50; ++i)); do
-  (($(bells) > before)) && break
-  sleep 0.1
-done
-(($(bells) == before + 1)) || fail "a wrong menu key rang $(($(bells) - before)) bells, not 1"
+expect_bell x 'a wrong menu key'
 expect_row 2 '    You chose to play a dime slot machine.'
 expect_row 20 '    Press E to Exit the casino'
 keys E
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "the game ended with status $status, not 0"
+expect_status 0
 expect_restored 'E at the menu'
 echo "the limits: ok"

@@ -110,7 +110,6 @@ hint='press the t to toggle the speaking of the messages'
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  5  times' || fail "the summary does not count 5 plays"
 keys e
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "the game ended with status $status"
+expect_status 0
 expect_restored 'E'
 echo "keyboard rounds: ok"

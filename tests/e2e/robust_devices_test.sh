@@ -19,8 +19,7 @@ for setting in "REELIX_AUDIO=" "REELIX_SPEECH=command:$work/no-such-speaker"; do
   play_round
   answer "$coin_prompt" Escape 'Press E to Exit the casino'
   keys E
-  status=$(wait_exit 30)
-  [[ $status == 0 ]] || fail "with $setting the game ended with status $status"
+  expect_status 0 "with $setting the game" 30
   expect_restored "$setting"
   lines=$(wc -l <"$work/err.txt")
   ((lines <= 3)) || fail "with $setting the game wrote $lines lines on standard error: $(cat "$work/err.txt")"

@@ -20,8 +20,7 @@ wait_for 'Path/File access error'
 wait_for 'Hit any key to return to system'
 sleep 0.5
 keys x
-status=$(wait_exit)
-[[ $status == 255 ]] || fail "in a folder where nothing can be made the game ended with $status, not 255"
+expect_status 255 "in a folder where nothing can be made the game"
 expect_restored 'a failure to create smile.bat'
 keys "cd '$work' && clear" Enter
 wait_gone 'Path/File access error'
@@ -36,8 +35,7 @@ if (($(id -u) != 0)); then
   wait_for 'Path/File access error'
   sleep 0.5
   keys x
-  status=$(wait_exit)
-  [[ $status == 255 ]] || fail "in a read-only folder the game ended with $status, not 255"
+  expect_status 255 "in a read-only folder the game"
   keys "cd '$work' && clear" Enter
 fi
 
@@ -50,13 +48,10 @@ for target in precious.txt nowhere.txt; do
   [[ -e "$work/smile.bat" || -L "$work/smile.bat" ]] && fail "smile.bat is still there at the door"
   [[ $(cat "$work/precious.txt") == 'keep me' ]] || fail "the link's target was changed"
   [[ -e "$work/nowhere.txt" ]] && fail "the dangling link's target was created"
-  answer "$door_prompt" n "$money_prompt"
-  keys 1 Enter
-  answer "$device_prompt" 1 "$coin_prompt"
+  sit_down n 1
   answer "$coin_prompt" Escape 'Press E to Exit the casino'
   keys E
-  status=$(wait_exit)
-  [[ $status == 0 ]] || fail "the game ended with status $status"
+  expect_status 0
 done
 
 # No help document: the pager's complaint, the key wait, the door again.
@@ -67,12 +62,9 @@ screen_text | grep -qF 'reelix.doc' || fail "nothing on the help screen names th
 sleep 0.3
 keys x
 wait_for "$door_prompt"
-answer "$door_prompt" n "$money_prompt"
-keys 1 Enter
-answer "$device_prompt" 1 "$coin_prompt"
+sit_down n 1
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "after the missing help document the game ended with status $status"
+expect_status 0 'after the missing help document the game'
 expect_restored 'the missing help document'
 echo "files and folders: ok"

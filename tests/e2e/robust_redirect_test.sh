@@ -14,9 +14,7 @@ visit() {
   sit_down q 2
   answer "$coin_prompt" Escape 'Press E to Exit the casino'
   keys E
-  local status
-  status=$(wait_exit)
-  [[ $status == 0 ]] || fail "with $E2E_REDIRECT the game ended with status $status"
+  expect_status 0 "with $E2E_REDIRECT the game"
   expect_restored "a visit with $E2E_REDIRECT"
 }
 
@@ -35,14 +33,7 @@ E2E_REDIRECT="2>$work/err.txt"
 run_game
 wait_for "$door_prompt"
 keys m
-wait_for '--More--'
-for ((page = 0; page < 20; ++page)); do
-  now=$(screen_text)
-  grep -qF 'press any key to continue' <<<"$now" && break
-  if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
-  sleep 0.3
-done
-wait_for 'press any key to continue'
+page_through_help
 keys x
 wait_for "$door_prompt"
 visit
@@ -52,8 +43,7 @@ mv "$work/sltwheel.dat" "$work/wheel.away"
 for redirect in '</dev/null' ">$work/out.txt" '</dev/null >/dev/null'; do
   E2E_REDIRECT=$redirect
   run_game
-  status=$(wait_exit 10)
-  [[ $status == 255 ]] || fail "with $redirect the failure ended with status $status, not 255"
+  expect_status 255 "with $redirect the failure" 10
   expect_restored "a failure with $redirect"
   screen_text | grep -qF 'File not found' || fail "with $redirect the message is not on the terminal"
   keys clear Enter
@@ -61,7 +51,6 @@ for redirect in '</dev/null' ">$work/out.txt" '</dev/null >/dev/null'; do
 done
 E2E_REDIRECT="</dev/null 2>$work/err.txt"
 run_game
-status=$(wait_exit 10)
-[[ $status == 255 ]] || fail "with standard error in a file the failure ended with status $status"
+expect_status 255 "with standard error in a file the failure" 10
 grep -qF 'File not found' "$work/err.txt" || fail "the message is not in the standard error file"
 echo "redirections: ok"

@@ -15,10 +15,8 @@ signal_number() { kill -l "$1"; }
 
 # stopped SIGNAL WHEN: the game ended by the signal, the terminal restored.
 stopped() {
-  local sig=$1 when=$2 status
-  status=$(wait_exit 10)
-  [[ $status == $((128 + $(signal_number "$sig"))) ]] ||
-    fail "SIG$sig $when: the game ended with status $status"
+  local sig=$1 when=$2
+  expect_status $((128 + $(signal_number "$sig"))) "SIG$sig $when: the game" 10
   expect_restored "SIG$sig $when"
   keys clear Enter
   sleep 0.2

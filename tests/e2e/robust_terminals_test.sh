@@ -12,12 +12,6 @@ e2e_init terminals "$1" "$2"
 copy_data
 start_shell
 
-expect_row() {
-  local got
-  got=$(screen_row "$1" | sed 's/ *$//')
-  [[ "$got" == "$2" ]] || fail "$label: row $1 reads '$got', not '$2'"
-}
-
 # Cells that do not blink: a wall, a reel frame, the name plate, a symbol,
 # the money line.
 cells=("3 15" "4 18" "5 18" "14 20" "14 21" "5 20" "20 20")
@@ -30,7 +24,7 @@ fingerprint() {
 reference=""
 for setting in "TERM=xterm-256color" "TERM=screen" "TERM=tmux-256color" "TERM=linux" \
   "TERM=xterm" "TERM=xterm-256color LANG=C LC_ALL=C"; do
-  label=$setting
+  E2E_LABEL=$setting
   : >"$work/raw"
   tm pipe-pane -o -t "$E2E_PANE" "cat >>'$work/raw'"
   # shellcheck disable=SC2086
@@ -44,30 +38,29 @@ for setting in "TERM=xterm-256color" "TERM=screen" "TERM=tmux-256color" "TERM=li
   wait_for 'You now have $   1.00'
   # The wall and the frames are drawn with something, whatever the glyphs.
   for rc in "3 15" "3 16" "4 18" "5 18" "6 19"; do
-    [[ -n $(screen_cells $rc 1 | tr -d ' ') ]] || fail "$label: the cabinet cell $rc is blank"
+    [[ -n $(screen_cells $rc 1 | tr -d ' ') ]] || fail "$E2E_LABEL: the cabinet cell $rc is blank"
   done
   print=$(fingerprint)
   if [[ -z "$reference" ]]; then
     reference=$print
   elif [[ "$print" != "$reference" ]]; then
-    fail "$label: the colours $print differ from the reference $reference"
+    fail "$E2E_LABEL: the colours $print differ from the reference $reference"
   fi
   answer "$coin_prompt" Escape 'Press E to Exit the casino'
   keys E
-  status=$(wait_exit)
-  [[ $status == 0 ]] || fail "$label: the game ended with status $status"
-  expect_restored "$label"
+  expect_status 0 "$E2E_LABEL: the game"
+  expect_restored "$E2E_LABEL"
   tm pipe-pane -t "$E2E_PANE"
-  (($(wc -c <"$work/raw") > 2000)) || fail "$label: the game's output was not recorded"
+  (($(wc -c <"$work/raw") > 2000)) || fail "$E2E_LABEL: the game's output was not recorded"
   case $setting in
     *LANG=C*)
       if LC_ALL=C grep -q $'[\x80-\xff]' "$work/raw"; then
-        fail "$label: the game sent bytes that are not ASCII"
+        fail "$E2E_LABEL: the game sent bytes that are not ASCII"
       fi
       ;;
     TERM=xterm | TERM=screen | TERM=linux)
       if LC_ALL=C grep -qE $'\x1b\\[([0-9;]*;)?(9[0-7]|10[0-7]|38;5)[;m]' "$work/raw"; then
-        fail "$label: an 8-colour terminal got 16- or 256-colour sequences"
+        fail "$E2E_LABEL: an 8-colour terminal got 16- or 256-colour sequences"
       fi
       ;;
   esac
