@@ -73,3 +73,10 @@ package: deps
 		-DREELIX_TESTS=OFF >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
+
+# Measures the built game and its hosts and prints the table of figures
+# (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.
+.PHONY: bench
+bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs >/dev/null
+	@python3 bench/bench.py $(BUILD) --json $(BUILD)/bench/results.json $(BENCH_FLAGS)

@@ -69,7 +69,11 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Clock& clock, Options options, std:
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (dev == 0) {
     whyNot = SDL_GetError();
-    return nullptr;  // the destructor gives the subsystem back
+    // Giving the subsystem back now would wait for SDL's device-watching
+    // thread, which sleeps in 100 ms naps: that would hold up the first
+    // screen. It stays until the process ends.
+    speaker->releaseSubsystem_ = false;
+    return nullptr;
   }
   speaker->device_ = dev;
   speaker->publish(0, steadyNowNs());
@@ -79,7 +83,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Clock& clock, Options options, std:
 
 SdlSpeaker::~SdlSpeaker() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (releaseSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::setRenderHook(RenderHook hook, void* user) {

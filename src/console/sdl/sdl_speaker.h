@@ -60,6 +60,7 @@ class SdlSpeaker final : public Speaker {
 
   Clock& clock_;
   std::uint32_t device_ = 0;
+  bool releaseSubsystem_ = true;
   int bufferFrames_ = kDefaultBufferFrames;
   float gain_ = 0;
 

@@ -1,0 +1,537 @@
+#!/usr/bin/env python3
+"""Measures the built game and its hosts and prints the table of figures.
+
+Usage: bench.py BUILD_DIR [--sessions N] [--rounds N] [--quick] [--json FILE]
+
+Every figure comes from the real programs, watched from outside: the game runs
+on a pseudo-terminal (bench_pty.py) whose bytes are counted and time-stamped,
+its CPU time and memory are read from /proc, and each figure is the median of
+several runs. Nothing here is part of `make test`.
+"""
+
+import argparse
+import json
+import os
+import platform
+import random
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_pty import CLK_TCK, PtyProgram, now  # noqa: E402
+
+TICK_HZ = 1193180 / 65536  # 18.2065 timer ticks a second
+TICK_MS = 1000 / TICK_HZ
+
+COIN_PROMPT = "Press Enter to insert coin"
+PULL_PROMPT = "Press Enter to pull the arm"
+
+
+def machine():
+    model = "unknown"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return {"nproc": os.cpu_count(), "cpu": model, "kernel": platform.release()}
+
+
+def cpu_times():
+    """The machine's CPU time so far from /proc/stat: (all, steal), in ticks."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    return sum(fields[:8]), fields[7]
+
+
+def idle(p, seconds):
+    """Keeps reading the program's output for a while, sending nothing."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return
+        p.pump(left)
+
+
+def percentile(values, q):
+    s = sorted(values)
+    if not s:
+        return float("nan")
+    k = (len(s) - 1) * q
+    lo = int(k)
+    hi = min(lo + 1, len(s) - 1)
+    return s[lo] + (s[hi] - s[lo]) * (k - lo)
+
+
+def payout_on_screen(p):
+    text = p.screen.text(6)[61:]
+    m = re.search(r"Pays \$\s*([0-9.]+)", text)
+    return float(m.group(1)) if m else 0.0
+
+
+# ------------------------------------------------------------------ the game
+
+
+def session(build, work, rounds, latency_samples, wait_s, log, env=None):
+    """One visit to a silver-dollar machine: start-up, keys at the door, the
+    coin prompt left alone, a full repaint, some rounds, the summary, the end."""
+    out = {"rounds": []}
+    p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
+    try:
+        # Start to the first full screen: the last byte of the door's first frame.
+        p.wait_text("or press M for more information", 5)
+        out["startup_ms"] = (p.wait_quiet(0.05) - p.started) / 1e6
+        out["rss_door_kb"] = p.memory_kb().get("VmRSS")
+
+        # A key the door does not take is answered with the bell at once. Keys
+        # go in turn to the game and to bench_echo beside it, so that both
+        # meet the same conditions of the machine.
+        echo = PtyProgram([os.path.join(build, "bench", "bench_echo")], cwd=work)
+        lat, floor = [], []
+        try:
+            echo.wait_text("ready", 5)
+            for _ in range(latency_samples):
+                for prog, into in ((p, lat), (echo, floor)):
+                    idle(prog, random.uniform(0.005, 0.06))
+                    bells = len(prog.bells)
+                    t = prog.send(b"x")
+                    prog.wait_for(lambda: len(prog.bells) > bells, 2, "the bell")
+                    into.append((prog.bells[bells] - t) / 1e6)
+            echo.send(b"q")
+            echo.wait_exit(5)
+        finally:
+            echo.close()
+        out["key_latency_ms"] = lat
+        out["echo_latency_ms"] = floor
+
+        idle(p, 0.05)
+        p.send(b"s")
+        p.wait_text("how much money", 5)
+        idle(p, 0.05)
+        for ch in b"500\r":
+            p.send(bytes([ch]))
+            idle(p, 0.02)
+        p.wait_text("Press #1 for keyboard", 5)
+        idle(p, 0.05)
+        p.send(b"1")
+        p.wait_text(COIN_PROMPT, 5, row=22)
+        idle(p, 0.5)
+
+        # The coin prompt, left alone.
+        t0, c0, n0, b0 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
+        w0 = p.status_fields().get("voluntary_ctxt_switches", 0)
+        idle(p, wait_s)
+        t1, c1, n1, b1 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
+        w1 = p.status_fields().get("voluntary_ctxt_switches", 0)
+        out["wait"] = {
+            "seconds": (t1 - t0) / 1e9,
+            "stat_pct": 100.0 * (c1 - c0) / CLK_TCK / ((t1 - t0) / 1e9),
+            "sched_pct": 100.0 * (n1 - n0) / (t1 - t0),
+            "bytes": b1 - b0,
+            "wakeups_per_s": (w1 - w0) / ((t1 - t0) / 1e9),
+        }
+        log("  coin prompt: %.3f%% (stat), %.4f%% (schedstat), %d bytes, %.1f wakeups/s"
+            % (out["wait"]["stat_pct"], out["wait"]["sched_pct"], b1 - b0,
+               out["wait"]["wakeups_per_s"]))
+
+        # A full repaint of this screen: a resize makes the host draw it all.
+        # The marquee blinks, so repaint once in each blink phase and take the mean.
+        repaints = []
+        for _ in range(2):
+            i0 = len(p.chunks)
+            p.signal(signal.SIGWINCH)
+            idle(p, 0.25)
+            repaints.append(max(p.frame_sizes(i0)))
+        out["repaint_bytes"] = statistics.mean(repaints)
+        out["repaints"] = repaints
+
+        for r in range(rounds):
+            p.wait_text(COIN_PROMPT, 5, row=22)
+            idle(p, 0.05)
+            i0, f0 = len(p.chunks), p.frames
+            t0, c0, n0 = now(), p.cpu_ticks(), p.cpu_ns()
+            tk = p.send(b"\r")
+            first = p.first_output_after(tk)
+            p.wait_text(PULL_PROMPT, 5, row=22)
+            idle(p, 0.03)
+            p.send(b"\r")
+            p.wait_text(COIN_PROMPT, 300, row=22)
+            t1, c1, n1 = now(), p.cpu_ticks(), p.cpu_ns()
+            rd = {
+                "seconds": (t1 - t0) / 1e9,
+                "stat_ticks": c1 - c0,
+                "sched_ns": n1 - n0,
+                "bytes": p.bytes_excluding_sync(i0),
+                "bytes_with_sync": sum(len(d) for _, d in p.chunks[i0:]),
+                "frames": p.frames - f0,
+                "payout": payout_on_screen(p),
+                "coin_key_ms": (first - tk) / 1e6 if first else None,
+            }
+            out["rounds"].append(rd)
+            log("  round %d: %.1f s, %d frames, %d bytes, pays %.2f, CPU %.2f%%"
+                % (r + 1, rd["seconds"], rd["frames"], rd["bytes"], rd["payout"],
+                   100.0 * rd["sched_ns"] / (t1 - t0)))
+
+        mem = p.memory_kb()
+        out["rss_kb"], out["hwm_kb"] = mem.get("VmRSS"), mem.get("VmHWM")
+        out["anon_kb"], out["file_kb"], out["pss_kb"] = (mem.get("RssAnon"), mem.get("RssFile"),
+                                                         mem.get("Pss"))
+        idle(p, 0.05)
+        p.send(b"\x1b")
+        p.wait_text("Press E to Exit", 5)
+        idle(p, 0.05)
+        p.send(b"e")
+        out["exit_status"] = p.wait_exit(5)
+    finally:
+        p.close()
+    return out
+
+
+def run_startup(build, n, log, env=None):
+    """Start to the door's first full frame, n times; SIGTERM ends each run."""
+    log("start-up: %d starts" % n)
+    work = tempfile.mkdtemp(prefix="reelix-start-")
+    out = []
+    try:
+        for name in ("sltwheel.dat", "reelix.doc"):
+            shutil.copy(os.path.join(build, name), work)
+        for _ in range(n):
+            p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
+            try:
+                p.wait_text("or press M for more information", 5)
+                ms = (p.wait_quiet(0.05) - p.started) / 1e6
+                mem = p.memory_kb()
+                out.append({"startup_ms": ms, "rss_kb": mem.get("VmRSS")})
+                p.signal(signal.SIGTERM)
+                p.wait_exit(5)
+            finally:
+                p.close()
+            time.sleep(0.2)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
+def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
+    work = tempfile.mkdtemp(prefix="reelix-bench-")
+    try:
+        for name in ("sltwheel.dat", "reelix.doc"):
+            shutil.copy(os.path.join(build, name), work)
+        results = []
+        for i in range(n):
+            log("session %d of %d%s" % (i + 1, n, label))
+            results.append(session(build, work, rounds, latency_samples, wait_s, log, env))
+        return results
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# ------------------------------------------------------------------ helpers
+
+
+def read_ticks(path):
+    with open(path) as f:
+        head = dict(kv.split("=") for kv in f.readline().split())
+        intervals = [float(line) for line in f]
+    out = {k: float(v) for k, v in head.items()}
+    out["p99_us"] = percentile(intervals, 0.99)
+    out["median_us"] = statistics.median(intervals)
+    out["over_tick_plus_2ms"] = sum(1 for v in intervals if v > TICK_MS * 1000 + 2000)
+    return out
+
+
+def run_ticks(build, waits, log):
+    """The game's tick waits on the terminal host, and beside them, at the same
+    time, a bare sleeper aiming at the same tick boundaries (the floor)."""
+    log("tick pacing: %d waits (about %.0f s)" % (waits, waits / TICK_HZ))
+    work = tempfile.mkdtemp(prefix="reelix-ticks-")
+    exe = os.path.join(build, "bench", "bench_ticks")
+    game_report = os.path.join(work, "ticks.txt")
+    floor_report = os.path.join(work, "floor.txt")
+    floor = subprocess.Popen([exe, str(waits), floor_report, "floor"])
+    p = PtyProgram([exe, str(waits), game_report], cwd=work)
+    try:
+        status = p.wait_exit(waits / TICK_HZ + 30)
+    finally:
+        p.close()
+        floor.wait(timeout=waits / TICK_HZ + 30)
+    out = read_ticks(game_report)
+    out["status"] = status
+    out["floor"] = read_ticks(floor_report)
+    shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
+def run_model(build, log):
+    log("model speed")
+    text = subprocess.run([os.path.join(build, "bench", "bench_model"), "10000000", "5"],
+                          capture_output=True, text=True, check=False).stdout
+    out = {"crosscheck_differ": None}
+    m = re.search(r"crosscheck rounds=(\d+) differ=(\d+)", text)
+    if m:
+        out["crosscheck_rounds"], out["crosscheck_differ"] = int(m.group(1)), int(m.group(2))
+    m = re.search(r"median_rounds_per_s=(\d+)", text)
+    out["rounds_per_s"] = float(m.group(1)) if m else None
+    log("full console path (machine_return)")
+    text = subprocess.run([os.path.join(build, "machine_return"), "20000"],
+                          capture_output=True, text=True, check=False).stdout
+    m = re.search(r"([0-9.]+) us per spin", text)
+    out["console_us_per_spin"] = float(m.group(1)) if m else None
+    return out
+
+
+def links_sdl(build):
+    try:
+        text = subprocess.run(["ldd", os.path.join(build, "reelix")], capture_output=True,
+                              text=True, check=False).stdout
+    except OSError:
+        return False
+    return "libSDL2" in text
+
+
+def run_tones(build, runs, log):
+    """The SDL speaker's own round bench (bench/sdl_round.cpp), run several
+    times: a whole round's tones recorded through SDL's disk driver."""
+    exe = os.path.join(build, "bench", "sdl_round")
+    if not os.path.exists(exe):
+        return None
+    out = {"runs": []}
+    for i in range(runs):
+        log("tones through the SDL disk driver, run %d of %d" % (i + 1, runs))
+        text = subprocess.run([exe], capture_output=True, text=True, check=False,
+                              timeout=180).stdout
+        r = {"text": text}
+        m = re.search(r"(\d+) tones, (\d+) back-to-back pairs, (\d+) after a pause", text)
+        if m:
+            r["tones"], r["pairs"], r["anchored"] = map(int, m.groups())
+        m = re.search(r"onset delay .*?min ([0-9.]+) ms, median ([0-9.]+) ms, max ([0-9.]+) ms",
+                      text)
+        if m:
+            r["onset_min_ms"], r["onset_median_ms"], r["onset_max_ms"] = map(float, m.groups())
+        m = re.search(r"driver took (\d+) frames per second", text)
+        if m:
+            r["driver_fps"] = int(m.group(1))
+        m = re.search(r"samples differing from the offline rendering: (\d+)", text)
+        if m:
+            r["differing"] = int(m.group(1))
+        m = re.search(r"arrived late and were moved: (\d+)", text)
+        if m:
+            r["late"] = int(m.group(1))
+        m = re.search(r"while silent \(dummy driver\): ([0-9.]+)%", text)
+        if m:
+            r["audio_thread_pct"] = float(m.group(1))
+        out["runs"].append(r)
+    return out
+
+
+# ------------------------------------------------------------------ the table
+
+
+def verdict(ok):
+    return "meets" if ok else "MISSES"
+
+
+def table(sessions, starts, ticks, model, tones, variants, info):
+    rows = []
+
+    def add(figure, measured, goal, ok):
+        rows.append((figure, measured, goal, "n/a" if ok is None else verdict(ok)))
+
+    waits = [s["wait"]["stat_pct"] for s in sessions]
+    waits_ns = [s["wait"]["sched_pct"] for s in sessions]
+    add("CPU at the coin prompt",
+        "%.3f%% (schedstat %.4f%%), %d runs" % (statistics.median(waits),
+                                                 statistics.median(waits_ns), len(waits)),
+        "< 0.5% of a core", statistics.median(waits) < 0.5 and statistics.median(waits_ns) < 0.5)
+
+    rounds = [r for s in sessions for r in s["rounds"]]
+    pct = [100.0 * r["stat_ticks"] / CLK_TCK / r["seconds"] for r in rounds]
+    pct_ns = [100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in rounds]
+    won = [100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in rounds if r["payout"] > 0]
+    add("CPU over a whole round",
+        "%.2f%% median, %.2f%% max (schedstat %.2f%%; %d rounds, %d won)"
+        % (statistics.median(pct), max(pct), statistics.median(pct_ns), len(rounds), len(won)),
+        "< 3% of a core", statistics.median(pct) < 3 and max(pct) < 3)
+
+    repaint = statistics.median(s["repaint_bytes"] for s in sessions)
+    ratios = [100.0 * r["bytes"] / (r["frames"] * repaint) for r in rounds if r["frames"]]
+    per_spin = statistics.median(r["bytes"] for r in rounds)
+    frames = statistics.median(r["frames"] for r in rounds)
+    add("bytes per spin vs full repaint at every change",
+        "%.2f%% (%d B per spin; %d frames x %d B)"
+        % (statistics.median(ratios), per_spin, frames, repaint),
+        "< 2% of the repaint", statistics.median(ratios) < 2)
+
+    if ticks:
+        err = 100.0 * (ticks["rate_fit"] - TICK_HZ) / TICK_HZ
+        add("tick pacing, %d waitTick calls" % ticks["waits"],
+            "%.4f/s (%+.3f%%); longest %.2f ms, p99 %.2f ms, %d over"
+            % (ticks["rate_fit"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3,
+               ticks["over_tick_plus_2ms"]),
+            "18.2065/s within 0.1%%; none > %.1f ms" % (TICK_MS + 2),
+            abs(err) < 0.1 and ticks["max_us"] <= TICK_MS * 1000 + 2000)
+        fl = ticks["floor"]
+        add("  a bare sleeper beside it",
+            "%.4f/s; longest %.2f ms, p99 %.2f ms, %d over"
+            % (fl["rate_fit"], fl["max_us"] / 1e3, fl["p99_us"] / 1e3, fl["over_tick_plus_2ms"]),
+            "(the floor)", None)
+
+    lat = [v for s in sessions for v in s["key_latency_ms"]]
+    add("key to game, at a prompt",
+        "p99 %.2f ms, median %.2f ms (%d keys)"
+        % (percentile(lat, 0.99), statistics.median(lat), len(lat)),
+        "< 5 ms p99", percentile(lat, 0.99) < 5)
+    echo = [v for s in sessions for v in s["echo_latency_ms"]]
+    if echo:
+        add("  the same, to a program that only echoes",
+            "p99 %.2f ms, median %.2f ms (%d keys)"
+            % (percentile(echo, 0.99), statistics.median(echo), len(echo)),
+            "(the floor)", None)
+
+    if tones and all("differing" in r and "onset_max_ms" in r for r in tones["runs"]):
+        tr = tones["runs"]
+        diff = [r["differing"] for r in tr]
+        onset = [r["onset_max_ms"] for r in tr]
+        late = sum(r.get("late", 0) for r in tr)
+        add("back-to-back tones in the audio stream",
+            "%d samples off the exact rendering, %d tones late, in %d runs of %d pairs; "
+            "onset max %.1f ms" % (sum(diff), late, len(tr), tr[0].get("pairs", 0), max(onset)),
+            "sample-exact; onset < 30 ms", sum(diff) == 0 and late == 0 and max(onset) < 30)
+        fps = [r["driver_fps"] for r in tr if "driver_fps" in r]
+        if fps:
+            add("  the disk driver's pace", "%d to %d frames a second of the steady clock"
+                % (min(fps), max(fps)), "(48000 nominal)", None)
+        silent = [r["audio_thread_pct"] for r in tr if "audio_thread_pct" in r]
+        if silent:
+            add("  audio thread while silent (dummy driver)", "%.3f%%" % statistics.median(silent),
+                "(part of the CPU budget)", None)
+    else:
+        add("back-to-back tones in the audio stream", "not measured (no SDL speaker built)",
+            "sample-exact; onset < 30 ms", None)
+
+    start = [s["startup_ms"] for s in sessions] + [s["startup_ms"] for s in starts]
+    hwm = [s["hwm_kb"] for s in sessions]
+    slow = sum(1 for v in start if v >= 50)
+    add("start to first full screen", "%.1f ms median, %.1f max; %d of %d starts over 50 ms"
+        % (statistics.median(start), max(start), slow, len(start)),
+        "< 50 ms", statistics.median(start) < 50 and slow == 0)
+    add("resident memory", "%.1f MB peak (VmHWM), %.1f MB at the door"
+        % (max(hwm) / 1024, statistics.median(s["rss_door_kb"] for s in sessions) / 1024),
+        "< 10 MB", max(hwm) < 10 * 1024)
+    if all(s.get("pss_kb") for s in sessions):
+        add("  of it: own, shared libraries, fair share",
+            "%.1f MB own (RssAnon), %.1f MB library pages (RssFile); Pss %.1f MB"
+            % (statistics.median(s["anon_kb"] for s in sessions) / 1024,
+               statistics.median(s["file_kb"] for s in sessions) / 1024,
+               statistics.median(s["pss_kb"] for s in sessions) / 1024), "(breakdown)", None)
+
+    if model:
+        add("headless model speed", "%.1f million rounds/s (model = game in %d of %d rounds)"
+            % (model["rounds_per_s"] / 1e6, model["crosscheck_rounds"] - model["crosscheck_differ"],
+               model["crosscheck_rounds"]),
+            "> 100,000 rounds/s", model["rounds_per_s"] > 100000
+            and model["crosscheck_differ"] == 0)
+        if model.get("console_us_per_spin"):
+            add("full console path, headless (machine_return)",
+                "%.0f rounds/s (%.1f us per spin)" % (1e6 / model["console_us_per_spin"],
+                                                      model["console_us_per_spin"]),
+                "(no goal)", None)
+
+    for name, runs in variants.items():
+        if not runs:
+            continue
+        vr = [r for s in runs for r in s["rounds"]]
+        vrep = statistics.median(s["repaint_bytes"] for s in runs)
+        add("  with %s" % name,
+            "coin prompt %.3f%%; round %.2f%%; bytes %.2f%% of the repaint (%d rounds)"
+            % (statistics.median(s["wait"]["sched_pct"] for s in runs),
+               statistics.median(100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in vr),
+               statistics.median(100.0 * r["bytes"] / (r["frames"] * vrep) for r in vr if r["frames"]),
+               len(vr)),
+            "(schedstat)", None)
+
+    exits = [s["exit_status"] for s in sessions] + [
+        s["exit_status"] for runs in variants.values() for s in runs]
+    lines = []
+    lines.append("machine: %d cores, %s, Linux %s; CPU time stolen by the hypervisor during the "
+                 "run: %.1f%%" % (info["nproc"], info["cpu"], info["kernel"],
+                                  info.get("steal_pct", float("nan"))))
+    lines.append("game exit statuses: %s" % exits)
+    w = [max(len(r[i]) for r in rows + [("figure", "measured", "goal", "verdict")])
+         for i in range(4)]
+    head = ("figure", "measured", "goal", "verdict")
+    lines.append("| " + " | ".join(h.ljust(w[i]) for i, h in enumerate(head)) + " |")
+    lines.append("|" + "|".join("-" * (x + 2) for x in w) + "|")
+    for r in rows:
+        lines.append("| " + " | ".join(c.ljust(w[i]) for i, c in enumerate(r)) + " |")
+    return "\n".join(lines)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--sessions", type=int, default=3)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--keys", type=int, default=200, help="key-latency samples per session")
+    ap.add_argument("--wait", type=float, default=10.0, help="seconds left at the coin prompt")
+    ap.add_argument("--ticks", type=int, default=1000)
+    ap.add_argument("--starts", type=int, default=12, help="extra start-up measurements")
+    ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
+    ap.add_argument("--json", help="write every measurement here")
+    ap.add_argument("--no-terminal-bench", dest="terminal_bench", action="store_false",
+                    help="leave out bench/terminal_bench.sh")
+    args = ap.parse_args()
+    if args.quick:
+        args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 3.0, 200
+        args.starts = 4
+    build = os.path.abspath(args.build)
+
+    def log(msg):
+        print(msg, file=sys.stderr, flush=True)
+
+    info = machine()
+    all0, steal0 = cpu_times()
+    model = run_model(build, log)
+    tones = run_tones(build, 1 if args.quick else 3, log)
+    ticks = run_ticks(build, args.ticks, log)
+    starts = run_startup(build, args.starts, log)
+    sessions = run_sessions(build, args.sessions, args.rounds, args.keys, args.wait, log)
+    all1, steal1 = cpu_times()
+    info["steal_pct"] = 100.0 * (steal1 - steal0) / max(1, all1 - all0)
+    variants = {}
+    vrounds = max(1, args.rounds // 2 + 1)
+    variants["REELIX_BLINK=terminal"] = run_sessions(
+        build, 1, vrounds, 5, args.wait, log, {"REELIX_BLINK": "terminal"},
+        " (blinking left to the terminal)")
+    if links_sdl(build):
+        variants["SDL_AUDIODRIVER=dummy"] = run_sessions(
+            build, 1, vrounds, 5, args.wait, log, {"SDL_AUDIODRIVER": "dummy"},
+            " (an audio device open)")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
+                       "sessions": sessions, "starts": starts,
+                       "variants": variants}, f, indent=1)
+    print(table(sessions, starts, ticks, model, tones, variants, info), flush=True)
+
+    # The terminal host's own figures, from its own script.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_bench.sh")
+    if args.terminal_bench and os.path.exists(script):
+        log("the terminal host's benchmarks (bench/terminal_bench.sh)")
+        print("\nThe terminal host's own benchmarks (bench/terminal_bench.sh):", flush=True)
+        subprocess.run(["bash", script, build], check=False)
+
+
+if __name__ == "__main__":
+    main()

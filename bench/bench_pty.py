@@ -1,0 +1,351 @@
+"""A program run in a pseudo-terminal of 80x25, watched from outside.
+
+Counts and time-stamps every byte the program writes, keeps a small screen
+model of what a terminal would show, answers the two questions the terminal
+host asks at start-up (the cursor position, and whether synchronized output is
+known), and reads the program's CPU time and memory from /proc.
+"""
+
+import codecs
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import termios
+import time
+
+ROWS, COLS = 25, 80
+SYNC_BEGIN = b"\x1b[?2026h"
+SYNC_END = b"\x1b[?2026l"
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def now():
+    return time.perf_counter_ns()
+
+
+class Screen:
+    """The subset of a VT100/xterm that the frame writer and the line output use."""
+
+    def __init__(self):
+        self.cells = [[" "] * COLS for _ in range(ROWS)]
+        self.row = 0
+        self.col = 0
+        self.state = "text"
+        self.params = ""
+        self.decoder = codecs.getincrementaldecoder("utf-8")("replace")
+
+    def text(self, row):
+        """Row 1 to 25 as a string."""
+        return "".join(self.cells[row - 1])
+
+    def contains(self, needle):
+        return any(needle in "".join(r) for r in self.cells)
+
+    def feed(self, data):
+        for ch in self.decoder.decode(data):
+            self._char(ch)
+
+    def _put(self, ch):
+        if self.col >= COLS:
+            self.col = COLS - 1  # no autowrap: the last column is overwritten
+        self.cells[self.row][self.col] = ch
+        self.col += 1
+
+    def _char(self, ch):
+        if self.state == "esc":
+            if ch == "[":
+                self.state, self.params = "csi", ""
+            elif ch in "()":
+                self.state = "charset"
+            else:
+                self.state = "text"
+            return
+        if self.state == "charset":
+            self.state = "text"
+            return
+        if self.state == "csi":
+            if "\x40" <= ch <= "\x7e" and not (ch == "$" or ch == "?"):
+                self._csi(self.params, ch)
+                self.state = "text"
+            else:
+                self.params += ch
+            return
+        if ch == "\x1b":
+            self.state = "esc"
+        elif ch == "\r":
+            self.col = 0
+        elif ch == "\n":
+            self.row = min(self.row + 1, ROWS - 1)
+        elif ch == "\b":
+            self.col = max(self.col - 1, 0)
+        elif ch >= " ":
+            self._put(ch)
+
+    def _csi(self, params, final):
+        if params.startswith("?") or "$" in params:
+            return
+        nums = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else []
+
+        def arg(i, default=1):
+            return nums[i] if len(nums) > i and nums[i] else default
+
+        if final in "Hf":
+            self.row = min(arg(0), ROWS) - 1
+            self.col = min(arg(1), COLS) - 1
+        elif final == "A":
+            self.row = max(self.row - arg(0), 0)
+        elif final == "B":
+            self.row = min(self.row + arg(0), ROWS - 1)
+        elif final == "C":
+            self.col = min(self.col + arg(0), COLS - 1)
+        elif final == "D":
+            self.col = max(self.col - arg(0), 0)
+        elif final == "G":
+            self.col = min(arg(0), COLS) - 1
+        elif final == "d":
+            self.row = min(arg(0), ROWS) - 1
+        elif final == "J":
+            mode = nums[0] if nums else 0
+            if mode == 2 or mode == 3:
+                self.cells = [[" "] * COLS for _ in range(ROWS)]
+            elif mode == 0:
+                self.cells[self.row][self.col:] = [" "] * (COLS - self.col)
+                for r in range(self.row + 1, ROWS):
+                    self.cells[r] = [" "] * COLS
+        elif final == "K":
+            mode = nums[0] if nums else 0
+            if mode == 0:
+                self.cells[self.row][self.col:] = [" "] * (COLS - self.col)
+            elif mode == 2:
+                self.cells[self.row] = [" "] * COLS
+        elif final == "X":
+            n = arg(0)
+            for c in range(self.col, min(self.col + n, COLS)):
+                self.cells[self.row][c] = " "
+
+
+class Timeout(Exception):
+    pass
+
+
+class PtyProgram:
+    """One run of a program on a pseudo-terminal."""
+
+    def __init__(self, argv, cwd, env=None, sync=True, term="xterm-256color"):
+        self.sync = sync
+        self.screen = Screen()
+        self.chunks = []  # (time ns, bytes)
+        self.total = 0
+        self.frames = 0  # synchronized frames seen
+        self.bells = []  # times at which a bell byte came
+        self._tail = b""
+        full_env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": os.environ.get("HOME", "/tmp"),
+            "TERM": term,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        }
+        if env:
+            full_env.update(env)
+        self.started = now()
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.chdir(cwd)
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+                os.execve(argv[0], argv, full_env)
+            finally:
+                os._exit(127)
+        self.pid, self.fd = pid, fd
+        self.status = None
+
+    # -------------------------------------------------------------- output
+
+    def _answer(self, data):
+        # Queries may be split across reads: look at the end of the last read too.
+        look = self._tail + data
+        if b"\x1b[?2026$p" in look and b"\x1b[?2026$p" not in self._tail:
+            os.write(self.fd, b"\x1b[?2026;2$y" if self.sync else b"\x1b[?2026;0$y")
+        if b"\x1b[6n" in look and b"\x1b[6n" not in self._tail:
+            os.write(self.fd, b"\x1b[%d;%dR" % (self.screen.row + 1, self.screen.col + 1))
+        self._tail = look[-16:]
+
+    def pump(self, timeout_s):
+        """Reads what is there, waiting at most timeout_s for the first byte.
+        Returns the number of bytes read."""
+        got = 0
+        wait = timeout_s
+        while True:
+            r, _, _ = select.select([self.fd], [], [], wait)
+            if not r:
+                return got
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self._reap()
+                if got == 0:
+                    raise EOFError
+                return got
+            t = now()
+            self.chunks.append((t, data))
+            self.total += len(data)
+            self.frames += data.count(SYNC_BEGIN)
+            if b"\x07" in data:
+                self.bells.append(t)
+            self.screen.feed(data)
+            self._answer(data)
+            got += len(data)
+            wait = 0
+
+    def wait_for(self, predicate, timeout_s=20.0, what="text"):
+        deadline = time.monotonic() + timeout_s
+        while not predicate():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Timeout("timed out waiting for %s; screen:\n%s" % (what, self.dump()))
+            try:
+                self.pump(min(left, 0.05))
+            except EOFError:
+                raise Timeout("program ended while waiting for %s" % what)
+
+    def wait_text(self, text, timeout_s=20.0, row=None):
+        if row is None:
+            self.wait_for(lambda: self.screen.contains(text), timeout_s, repr(text))
+        else:
+            self.wait_for(lambda: text in self.screen.text(row), timeout_s, repr(text))
+
+    def wait_quiet(self, quiet_s, timeout_s=10.0):
+        """Until no byte has come for quiet_s. Returns the time of the last byte."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            if self.pump(quiet_s) == 0:
+                break
+        return self.chunks[-1][0] if self.chunks else None
+
+    def first_output_after(self, t_ns, timeout_s=2.0):
+        """The time of the first byte that came after t_ns."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            if self.chunks and self.chunks[-1][0] > t_ns:
+                break
+            self.pump(0.05)
+        for t, _ in self.chunks:
+            if t > t_ns:
+                return t
+        return None
+
+    def bytes_excluding_sync(self, since_index=0):
+        n = 0
+        for _, data in self.chunks[since_index:]:
+            n += len(data) - data.count(SYNC_BEGIN) * len(SYNC_BEGIN) - data.count(
+                SYNC_END
+            ) * len(SYNC_END)
+        return n
+
+    def frame_sizes(self, since_index=0):
+        """Bytes of each synchronized frame since a chunk, without the brackets."""
+        data = b"".join(d for _, d in self.chunks[since_index:])
+        sizes = []
+        for part in data.split(SYNC_BEGIN)[1:]:
+            sizes.append(len(part.replace(SYNC_END, b"")))
+        return sizes
+
+    def dump(self):
+        return "\n".join(self.screen.text(r).rstrip() for r in range(1, ROWS + 1))
+
+    # -------------------------------------------------------------- input
+
+    def send(self, data):
+        t = now()
+        os.write(self.fd, data)
+        return t
+
+    def signal(self, sig):
+        os.kill(self.pid, sig)
+
+    # -------------------------------------------------------------- /proc
+
+    def cpu_ticks(self):
+        """utime + stime from /proc/<pid>/stat, in clock ticks."""
+        with open("/proc/%d/stat" % self.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+
+    def cpu_ns(self):
+        """Time on a processor of every thread, from schedstat, in nanoseconds."""
+        total = 0
+        for tid in os.listdir("/proc/%d/task" % self.pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (self.pid, tid)) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+        return total
+
+    def status_fields(self):
+        """Memory (kB) and context switches from /proc/<pid>/status."""
+        out = {}
+        with open("/proc/%d/status" % self.pid) as f:
+            for line in f:
+                m = re.match(r"(VmRSS|VmHWM|RssAnon|RssFile|voluntary_ctxt_switches):\s+(\d+)",
+                             line)
+                if m:
+                    out[m.group(1)] = int(m.group(2))
+        return out
+
+    def memory_kb(self):
+        """VmRSS, VmHWM, RssAnon, RssFile and Pss (the process's share of the
+        pages it shares with others), in kB."""
+        out = self.status_fields()
+        try:
+            with open("/proc/%d/smaps_rollup" % self.pid) as f:
+                for line in f:
+                    m = re.match(r"Pss:\s+(\d+) kB", line)
+                    if m:
+                        out["Pss"] = int(m.group(1))
+        except OSError:
+            pass
+        return out
+
+    # -------------------------------------------------------------- end
+
+    def _reap(self):
+        if self.status is None:
+            try:
+                pid, st = os.waitpid(self.pid, os.WNOHANG)
+            except ChildProcessError:
+                return
+            if pid:
+                self.status = os.waitstatus_to_exitcode(st)
+
+    def wait_exit(self, timeout_s=10.0):
+        deadline = time.monotonic() + timeout_s
+        while self.status is None and time.monotonic() < deadline:
+            try:
+                self.pump(0.05)
+            except EOFError:
+                pass
+            self._reap()
+        return self.status
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            try:
+                os.waitpid(self.pid, 0)
+            except ChildProcessError:
+                pass
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
