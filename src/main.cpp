@@ -8,7 +8,6 @@
 #include "console/console.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
-#include "console/terminal/null_devices.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
 #include "game/game.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal/null_devices.h"
+#include "console/null_devices.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
 

@@ -10,33 +10,79 @@ e2e_init suspend "$1" "$2"
 copy_data
 start_shell
 
-# suspend_and_resume: Ctrl-Z, a look at the shell's terminal, fg.
+# suspend_and_resume: Ctrl-Z, a look at the shell's terminal, fg, and the
+# game's screen back as it was. The game runs under a wrapper script in the
+# same job, so the shell reports the stop as soon as the wrapper stops: the
+# terminal must be the shell's by then, its "Stopped" line and prompt on the
+# normal screen and still there afterwards. With "still", the game stood at a
+# prompt, so its screen must come back exactly as it was; with "held", the game
+# is held up (SIGSTOP) while Ctrl-Z is pressed and let go a moment later, as a
+# busy or slow game would be.
 suspend_and_resume() {
-  keys C-z
-  # The game stops once it has given the terminal back. (The shell may report
-  # the stop of the wrapper script before that, onto the game's screen, which
-  # is then left: its "Stopped" line is not waited for.)
+  local before
+  before=$(screen_text)
+  if [[ ${1:-} == held ]]; then
+    kill -STOP "$(game_pid)"
+    keys C-z
+    sleep 0.5
+    kill -CONT "$(game_pid)"
+  else
+    keys C-z
+  fi
   local i
   for ((i = 0; i < 100; ++i)); do
-    [[ $(ps -o stat= -p "$(game_pid)") == T* && $(pane_format '#{alternate_on}') == 0 ]] && break
+    [[ $(ps -o stat= -p "$(game_pid)") == T* ]] && screen_text | grep -qF Stopped && break
     sleep 0.1
   done
   [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "Ctrl-Z did not stop the game"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after Ctrl-Z the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after Ctrl-Z the cursor is hidden"
+  screen_text | grep -qF Stopped || fail "after Ctrl-Z the shell's \"Stopped\" line is not shown"
   keys "stty -g >'$work/stty.stopped'" Enter
   sleep 0.3
   cmp -s "$work/.play.stty.before" "$work/stty.stopped" ||
     fail "while stopped the terminal settings are not the shell's"
-  keys fg Enter
+  screen_text | grep -qF Stopped || fail "the shell's \"Stopped\" line was wiped"
+  screen_text | grep -qF '$ stty -g' || fail "the shell's prompt is not on its screen"
+  # A clean screen for the shell's next report.
+  keys 'clear; fg' Enter
+  wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
+  [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "after fg the game's screen is not back"
+  [[ -n ${1:-} ]] || return 0
+  # Blinking cells may be drawn in either phase: wait for the same one.
+  for ((i = 0; i < 100; ++i)); do
+    [[ $(screen_text) == "$before" ]] && break
+    sleep 0.1
+  done
+  [[ $(screen_text) == "$before" ]] || fail "after fg the game's screen is not the one left"
+}
+
+# kill -TSTP from outside stops the game alone, with the terminal given back;
+# SIGCONT brings its screen back.
+stop_from_outside() {
+  local before i
+  before=$(screen_text)
+  kill -TSTP "$(game_pid)"
+  for ((i = 0; i < 100; ++i)); do
+    [[ $(ps -o stat= -p "$(game_pid)") == T* ]] && break
+    sleep 0.1
+  done
+  [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "SIGTSTP did not stop the game"
+  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after SIGTSTP the alternate screen is still on"
+  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after SIGTSTP the cursor is hidden"
+  kill -CONT "$(game_pid)"
+  for ((i = 0; i < 100; ++i)); do
+    [[ $(screen_text) == "$before" ]] && break
+    sleep 0.1
+  done
+  [[ $(screen_text) == "$before" ]] || fail "after SIGCONT the game's screen is not the one left"
 }
 
 run_game
 sit_down q 5
-suspend_and_resume
-wait_for "$coin_prompt"
-wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
-[[ $(pane_format '#{alternate_on}') == 1 ]] || fail "after fg the game's screen is not back"
+suspend_and_resume still
+suspend_and_resume held
+stop_from_outside
 # Play goes on after fg, a spin included.
 answer "$coin_prompt" Enter "$pull_prompt"
 answer "$pull_prompt" Enter

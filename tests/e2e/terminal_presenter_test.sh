@@ -203,9 +203,9 @@ T resize-window -t rx -x 80 -y 25
 wait_for "Press q to quit" || fail "no redraw after growing"
 [ "$(row 10)" = "${expected_rows[7]}" ] || fail "glyphs after resize"
 
-# Ctrl-Z suspends with the terminal restored; fg draws it all again. (The
-# shell's "Stopped" line may land on the alternate screen just before the demo
-# leaves it, so the process state is what is looked at.)
+# Ctrl-Z suspends with the terminal restored, before the shell reports the
+# stopped job (the demo runs under a script, in the same job): its "Stopped"
+# line stays on the shell's screen. fg draws it all again.
 pid=$(child_of "$(child_of "$(T display -p -t rx '#{pane_pid}')")")
 T send-keys -t rx C-z
 stopped=0
@@ -217,6 +217,7 @@ done
 [ $stopped = 1 ] || fail "Ctrl-Z did not suspend (state '$state')"
 sleep 0.2
 [ "$(T display -p -t rx '#{alternate_on}')" = 0 ] || fail "alternate screen left on while suspended"
+wait_for "Stopped" || fail "the shell's report of the stop is not on its screen"
 T send-keys -t rx "fg" Enter
 wait_for "Press q to quit" || fail "no redraw after fg"
 row 3 | grep -qF "☺☻♥" || fail "glyphs after fg"

@@ -12,11 +12,10 @@
 #include "console/headless/headless_host.h"
 #include "game/game.h"
 #include "game/summary.h"
+#include "machine/machine_fixture.h"
 
 namespace reelix {
 namespace {
-
-namespace fs = std::filesystem;
 
 int countOf(const std::string& text, const std::string& what) {
   int n = 0;
@@ -24,20 +23,14 @@ int countOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-class RoundLoopTest : public ::testing::Test {
+constexpr std::string_view kWheel = "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+
+class RoundLoopTest : public InTempDir {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("reelix-rounds-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-    std::ofstream("sltwheel.dat", std::ios::binary)
-        << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+    InTempDir::SetUp();
+    writeFile("sltwheel.dat", kWheel);
     host.onIdle = [this] { return answer(); };
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
 
   // A visit already at the machine: the money brought, the reels set up, the
@@ -85,16 +78,12 @@ class RoundLoopTest : public ::testing::Test {
     }
   }
 
-  HeadlessHost host;
-  Console con{host.host()};
-  Game game{con};
+  HeadlessHost& host = h;
+  Game& game = g;
   GameState& s = game.state();
   std::function<std::string()> coinKey;
   std::string menuKey = "e";
   int coinPrompts = 0;
-
- private:
-  fs::path dir_, old_;
 };
 
 TEST_F(RoundLoopTest, EscapeAtTheFirstPromptChargesNothing) {
@@ -274,17 +263,11 @@ namespace {
 
 // The whole program, door to door: a first visit with speech switched off and
 // a few coins, a move to another machine, and the exit.
-TEST(Program, AMoveToAnotherMachineStartsAFreshVisit) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("reelix-program-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("sltwheel.dat", std::ios::binary)
-      << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+using Program = InTempDir;
 
-  HeadlessHost host;
-  Console con(host.host());
+TEST_F(Program, AMoveToAnotherMachineStartsAFreshVisit) {
+  writeFile("sltwheel.dat", kWheel);
+  HeadlessHost& host = h;
   int visits = 0, coins = 0, deviceChoices = 0;
   host.onIdle = [&] {
     const CellScreen& s = host.presented();
@@ -330,9 +313,7 @@ TEST(Program, AMoveToAnotherMachineStartsAFreshVisit) {
   EXPECT_NE(spoken.rfind("Press Enter to insert coin or ESC to cash out"), std::string::npos);
   EXPECT_GT(spoken.rfind("Press Enter to insert coin or ESC to cash out"),
             spoken.rfind("Press #1 for keyboard or #2 for joystick"));
-  EXPECT_FALSE(fs::exists("smile.bat"));
-  fs::current_path(old);
-  fs::remove_all(dir);
+  EXPECT_FALSE(std::filesystem::exists("smile.bat"));
 }
 
 }  // namespace

@@ -7,26 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/null_devices.h"
 #include "console/sdl/sdl_joystick.h"
 #include "console/sdl/sdl_speaker.h"
 
 namespace reelix {
 
 namespace {
-
-// A speaker that keeps quiet (the console layer still keeps the tones' timing).
-class QuietSpeaker final : public Speaker {
- public:
-  void tone(double, std::int64_t, std::int64_t) override {}
-  void stop() override {}
-};
-
-// A joystick port with nothing plugged in.
-class EmptyPort final : public Joystick {
- public:
-  std::optional<int> readStickY() override { return std::nullopt; }
-  Buttons takeButtons() override { return {}; }
-};
 
 // Standard error sent to /dev/null while SDL and the sound libraries start up:
 // some of them print there by themselves, and that is the player's terminal.
@@ -72,14 +59,14 @@ SdlDevices openSdlDevices(Clock& clock) {
   const char* audio = std::getenv("REELIX_AUDIO");
   int volume = volumeSetting();
   if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
-    d.speaker = std::make_unique<QuietSpeaker>();
+    d.speaker = std::make_unique<SilentSpeaker>();
   } else {
     std::string whyNot;
     SdlSpeaker::Options options;
     options.volume = volume;
     d.speaker = SdlSpeaker::open(clock, options, whyNot);
     if (!d.speaker) {
-      d.speaker = std::make_unique<QuietSpeaker>();
+      d.speaker = std::make_unique<SilentSpeaker>();
       d.notes = "reelix: no sound (" + whyNot + ")";
     }
   }
@@ -87,7 +74,7 @@ SdlDevices openSdlDevices(Clock& clock) {
   std::string whyNot;
   d.joystick = SdlJoystick::open(whyNot);
   if (!d.joystick) {
-    d.joystick = std::make_unique<EmptyPort>();
+    d.joystick = std::make_unique<NoJoystick>();
     std::string line = "reelix: no joystick support (" + whyNot + ")";
     d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);
   }

@@ -44,6 +44,9 @@ struct SignalState {
   volatile sig_atomic_t inCommand = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  // The byte that suspends the game (the terminal's own suspend key is off
+  // while the game has it), or -1 for none.
+  int suspendKey = -1;
   // A command under way (its pid), or 0.
   volatile pid_t command = 0;
 };
@@ -115,31 +118,59 @@ void onFatalSignal(int sig) {
   errno = saved;
 }
 
-void onStop(int) {
-  int saved = errno;
-  bool was = g.active;
-  leaveNow();
+void onStop(int);
+
+// Async-signal-safe, with SIGTSTP blocked and the terminal already given back:
+// stops the game (with the whole job when asked) and, once it is continued,
+// takes the terminal over again if it had it.
+void stopHere(bool wholeJob, bool takeBack) {
   ::signal(SIGTSTP, SIG_DFL);
+  if (wholeJob) {
+    ::kill(0, SIGTSTP);
+  } else {
+    ::raise(SIGTSTP);
+  }
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGTSTP);
   // Continued.
   struct sigaction sa {};
   sa.sa_handler = onStop;
   sigfillset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTSTP, &sa, nullptr);
-  if (was) enterNow();
+  if (takeBack) enterNow();
   g.resumed = 1;
   poke();
+}
+
+// A stop sent from outside (kill -TSTP): only the game stops.
+void onStop(int) {
+  int saved = errno;
+  bool was = g.active;
+  leaveNow();
+  stopHere(false, was);
   errno = saved;
+}
+
+// The suspend key: the terminal is given back first, then the whole job stops,
+// so that what the shell writes about the stopped job lands on its own screen.
+void suspendJob() {
+  sigset_t set, old;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+  bool was = g.active;
+  leaveNow();
+  stopHere(true, was);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void onContinue(int) {
   int saved = errno;
-  // Stopped by something other than Ctrl-Z: the shell may have reset the modes.
+  // Stopped by something other than our own stop (SIGSTOP): the shell may
+  // have reset the modes.
   if (g.active && !g.inCommand) ::tcsetattr(g.fd, TCSADRAIN, &g.raw);
   g.resumed = 1;
   poke();
@@ -306,8 +337,9 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
   g.pipeWrite = pipeFds[1];
   g.saved = saved;
   g.raw = saved;
-  // Raw input, except that Ctrl-Z still suspends: Ctrl-C and Ctrl-\ become
-  // ordinary keys, as on the PC.
+  // Raw input: Ctrl-C and Ctrl-\ become ordinary keys, as on the PC. The
+  // suspend key is read as a byte and suspends the game once the terminal is
+  // given back; SIGTSTP sent from outside still suspends it too.
   g.raw.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   g.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -319,6 +351,8 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
   g.raw.c_cc[VTIME] = 0;
   g.raw.c_cc[VINTR] = _POSIX_VDISABLE;
   g.raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+  g.raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  g.suspendKey = saved.c_cc[VSUSP] == _POSIX_VDISABLE ? -1 : saved.c_cc[VSUSP];
   copyInto(g.enter, g.enterLength, settings.enter);
   copyInto(g.leave, g.leaveLength, settings.leave);
 
@@ -423,7 +457,7 @@ void TerminalHost::probe() {
     caps.utf8 = false;
     changed = true;
   }
-  decoder_.feed(got, monotonicNs());
+  feedInput(got);
   if (changed) {
     settings_.caps = caps;
     writer_ = FrameWriter(caps);
@@ -477,7 +511,7 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
   if (n > 0 && (p[0].revents & POLLIN) && !inCommand_) {
     char buf[4096];
     ssize_t got = ::read(fd_, buf, sizeof buf);
-    if (got > 0) decoder_.feed(std::string_view(buf, static_cast<std::size_t>(got)), monotonicNs());
+    if (got > 0) feedInput(std::string_view(buf, static_cast<std::size_t>(got)));
   }
   if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
     // The terminal is gone: nobody is left to play.
@@ -491,6 +525,17 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
     }
   }
   handleSignals();
+}
+
+void TerminalHost::feedInput(std::string_view bytes) {
+  for (;;) {
+    std::size_t at =
+        g.suspendKey < 0 ? std::string_view::npos : bytes.find(static_cast<char>(g.suspendKey));
+    if (at != 0) decoder_.feed(bytes.substr(0, at), monotonicNs());
+    if (at == std::string_view::npos) return;
+    suspendJob();
+    bytes.remove_prefix(at + 1);
+  }
 }
 
 void TerminalHost::handleSignals() {

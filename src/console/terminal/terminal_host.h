@@ -72,6 +72,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   TerminalHost(int fd, TerminalSettings settings);
   void probe();
   void pump(std::int64_t timeoutNs);
+  // Hands the bytes read to the key decoder; the suspend key suspends.
+  void feedInput(std::string_view bytes);
   void handleSignals();
   void querySize();
   bool bigEnough() const { return cols_ >= 80 && rows_ >= 24; }
