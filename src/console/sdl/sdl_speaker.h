@@ -17,7 +17,10 @@ namespace reelix {
 class SdlSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate = 48000;
-  static constexpr int kDefaultBufferFrames = 256;
+  // 512 frames (10.7 ms): the sound follows the call within about 20 ms, a
+  // chain of tones keeps a buffer of slack, and the audio thread wakes half as
+  // often as with 256.
+  static constexpr int kDefaultBufferFrames = 512;
   static constexpr int kDefaultVolume = 35;
 
   struct Options {
