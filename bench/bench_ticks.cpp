@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/pc_clock.h"
 #include "console/null_devices.h"
+#include "console/pc_clock.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
 #include "game/game.h"

@@ -38,24 +38,15 @@ class EntranceTest : public InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     writeFile("sltwheel.dat", kWheel);
-    h.onIdle = [this] {
-      if (script.empty()) return false;
-      auto step = std::move(script.front());
-      script.pop_front();
-      step();
-      return true;
-    };
   }
   // What the player does each time the game waits.
-  void then(std::function<void()> step) { script.push_back(std::move(step)); }
+  void then(std::function<void()> step) { h.thenStep(std::move(step)); }
   void thenKey(std::string key) {
     then([this, key] { h.pushKey(key); });
   }
   void thenType(std::string text) {
     then([this, text] { h.type(text); });
   }
-
-  std::deque<std::function<void()>> script;
 };
 
 TEST_F(EntranceTest, PayTableShowsTheNamesFromColumnTwenty) {
@@ -186,7 +177,7 @@ TEST_F(EntranceTest, AWrongKeyBeepsAndDrainsTheKeyboardBeforeTheNext) {
   EXPECT_EQ(h.bells.size(), 2u);
   EXPECT_EQ(g.state().coinValue, 0.10f);
   EXPECT_EQ(g.state().money, 3.0f);
-  EXPECT_TRUE(script.empty());
+  EXPECT_EQ(h.pendingSteps(), 0u);
 }
 
 TEST_F(EntranceTest, HelpRunsItsCommandsWaitsForAKeyAndStartsOver) {
@@ -204,7 +195,7 @@ TEST_F(EntranceTest, HelpRunsItsCommandsWaitsForAKeyAndStartsOver) {
       h.pushKey(" ");
     });
     EXPECT_THROW(enterCasino(g), VisitAbandoned);
-    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(h.pendingSteps(), 0u);
     // Everything of the visit is back at its start, speech on again.
     EXPECT_EQ(g.state().speechOff, 0);
     EXPECT_EQ(g.visit.symbols[1], "");

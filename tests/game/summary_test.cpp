@@ -51,13 +51,6 @@ class SummaryTest : public ::testing::Test {
   SummaryTest() : con(h.host()), g(con) {
     // As the round loop leaves it: the channel open since the entrance, 7 on 0.
     openConsoleChannel(g);
-    h.onIdle = [this] {
-      if (script.empty()) return false;
-      auto step = std::move(script.front());
-      script.pop_front();
-      step();
-      return true;
-    };
   }
 
   void visit(float coin, float startMoney, float money, int plays, const char* startTime) {
@@ -72,7 +65,6 @@ class SummaryTest : public ::testing::Test {
   HeadlessHost h;
   Console con;
   Game g;
-  std::deque<std::function<void()>> script;
   CellScreen shown;
 };
 
@@ -253,25 +245,25 @@ TEST_F(SummaryTest, AWrongKeyBeepsAndAsksAgainThroughTheReopenedChannel) {
   const std::string menu =
       "Press M to Move to a differant slot machine\r\nPress E to Exit the casino\r\n";
   std::size_t spokenBefore = 0;
-  script.push_back([&] {
+  h.thenStep([&] {
     shown = con.screen();
     spokenBefore = h.consoleText.size();
     h.pushKey("x");
   });
-  script.push_back([&] {
+  h.thenStep([&] {
     EXPECT_EQ(h.bells.size(), 1u);
     EXPECT_TRUE(con.fileOpen(kConsoleChannel));
     EXPECT_EQ(h.consoleText.substr(spokenBefore), menu);
     EXPECT_EQ(con.screen(), shown);    // the summary stays as it was
     h.pushKey(std::string("\0H", 2));  // an arrow key
   });
-  script.push_back([&] {
+  h.thenStep([&] {
     EXPECT_EQ(h.bells.size(), 2u);
     EXPECT_EQ(h.consoleText.substr(spokenBefore), menu + menu);
     h.pushKey("e");
   });
   EXPECT_THROW(cashOut(g), ProgramEnd);
-  EXPECT_TRUE(script.empty());
+  EXPECT_EQ(h.pendingSteps(), 0u);
   EXPECT_EQ(h.bells.size(), 2u);
   EXPECT_EQ(g.state().message1, "A pleasure doing business with you.  Come back soon.");
 }

@@ -108,6 +108,13 @@ void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
       // The game waits for the player: the script's turn. A loop that is about
       // to end by itself (a stick reading it has not looked at yet) gets a few
       // ticks first.
+      if (!steps_.empty()) {
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        step();
+        idleSleeps_ = 0;
+        continue;
+      }
       if (onIdle && onIdle()) {
         idleSleeps_ = 0;
         continue;

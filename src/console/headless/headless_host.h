@@ -48,6 +48,10 @@ class HeadlessHost final : public Display,
   std::size_t pendingKeys() const { return keys_.size(); }
   // Runs an action once the steady clock reaches the given time.
   void at(std::int64_t monotonicNs, std::function<void()> action);
+  // The player's steps: one is taken each time the game waits for the player
+  // with nothing else scripted, before onIdle is asked.
+  void thenStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  std::size_t pendingSteps() const { return steps_.size(); }
   // Asked whenever the game waits for the player with nothing scripted; returns
   // false when it has nothing to add, and the wait then fails the test.
   std::function<bool()> onIdle;
@@ -112,6 +116,7 @@ class HeadlessHost final : public Display,
   std::int64_t monotonic_ = 0;
   std::int64_t timeOfDayBase_;
   std::deque<std::string> keys_;
+  std::deque<std::function<void()>> steps_;
   std::multimap<std::int64_t, std::function<void()>> events_;
   std::optional<int> stick_;
   std::uint8_t pressed_ = 0;
