@@ -44,6 +44,12 @@ void glyphTwice(Game& game, int row, int col, int code) {
 
 }  // namespace
 
+void drawLightBar(Game& game) {
+  for (int col = 27; col <= 42; ++col) glyph(game, 16, col, kLowerHalf);
+  glyph(game, 16, 43, kLeftHalf);
+  glyph(game, 16, 26, kRightHalf);
+}
+
 void drawCabinet(Game& game) {
   Console& con = game.console;
 
@@ -112,9 +118,7 @@ void drawCabinet(Game& game) {
 
   // The light bar.
   con.setColour(9, 0);
-  for (int col = 27; col <= 42; ++col) glyph(game, 16, col, kLowerHalf);
-  glyph(game, 16, 43, kLeftHalf);
-  glyph(game, 16, 26, kRightHalf);
+  drawLightBar(game);
 
   con.setColour(7, 0);
 }

@@ -6,6 +6,9 @@ namespace reelix {
 struct Game;
 
 void drawCabinet(Game& game);
+// The light bar near the foot of the cabinet, in the current colour: steady
+// light blue as drawn, blinking while a win is celebrated.
+void drawLightBar(Game& game);
 void coinSounds(Game& game);
 void armPull(Game& game);
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "cabinet/cabinet.h"
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
@@ -51,12 +52,6 @@ int payMultiplierFor(int a, int b, int c) {
 namespace {
 
 constexpr int kPanelCol = 62;
-
-void drawLightBar(Game& game) {
-  for (int col = 27; col <= 42; ++col) writeDirect(game, 16, col, charOf(220));
-  writeDirect(game, 16, 43, charOf(221));
-  writeDirect(game, 16, 26, charOf(222));
-}
 
 }  // namespace
 
