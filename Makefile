@@ -31,6 +31,22 @@ play: build
 test: test-deps build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: the page, its script, the .wasm and the casino's files in
+# $(WEB_BUILD)/, static files for any web server; web-serve serves them here.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+# Debian's emscripten finds its optimiser's acorn there.
+export NODE_PATH ?= /usr/share/nodejs
+.PHONY: web web-serve
+web:
+	@bash scripts/setup-deps.sh web
+	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving $(WEB_BUILD) on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.
 fuzz: deps
@@ -63,7 +79,7 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
 
 # A Debian package of the game for the prefix /usr, built with CPack.
 PACKAGE_BUILD ?= build-package
