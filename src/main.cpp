@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program on a real terminal.
 #include <cstdio>
 #include <cstdlib>
