@@ -12,6 +12,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
+  console-data
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "$purpose" in
