@@ -70,3 +70,68 @@ export async function screenRow(page, row) {
 export async function press(page, ...keys) {
   for (const k of keys) await page.keyboard.press(k);
 }
+
+// Stand-ins the tests put into the page before it loads: speech synthesis that
+// records what it is given, an audio context whose oscillators record when they
+// are scheduled (they still play, muted), and a gamepad list the test moves.
+export function standIns({ speech = 'voice' } = {}) {
+  return {
+    content: `(${function (speech) {
+      localStorage.setItem('reelix.speech', speech);
+      window.recorded = { said: [], cancels: 0, oscillators: [] };
+      const synth = {
+        speak(u) { window.recorded.said.push(u.text); },
+        cancel() { window.recorded.cancels++; },
+        speaking: false,
+        pending: false,
+      };
+      Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
+      const start = AudioScheduledSourceNode.prototype.start;
+      const stop = AudioScheduledSourceNode.prototype.stop;
+      AudioScheduledSourceNode.prototype.start = function (when) {
+        if (this.frequency) {
+          this.record = { hz: this.frequency.value, start: when, stop: NaN, now: this.context.currentTime };
+          window.recorded.oscillators.push(this.record);
+        }
+        return start.call(this, when);
+      };
+      AudioScheduledSourceNode.prototype.stop = function (when) {
+        if (this.record && Number.isNaN(this.record.stop)) this.record.stop = when;
+        return stop.call(this, when);
+      };
+      window.pads = [null, null];
+      navigator.getGamepads = () => window.pads;
+    }})(${JSON.stringify(speech)})`,
+  };
+}
+
+// The headless host's screen cells (pixels) and tones after the same keys.
+export async function reference(keys, cells = []) {
+  const { execFileSync } = await import('node:child_process');
+  const tool = process.argv[3];
+  const wheel = new URL('../../data/sltwheel.dat', import.meta.url).pathname;
+  return JSON.parse(execFileSync(tool, [wheel, keys, ...cells], { encoding: 'utf8' }));
+}
+
+// Opens the page with the stand-ins and waits for the door.
+export async function openCasino(b, options) {
+  const page = await b.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.addInitScript(standIns(options));
+  await page.goto(b.url);
+  await waitForScreen(page, 'greets you at the door');
+  return page;
+}
+
+// From the door to the keyboard coin prompt of a quarter machine with $5.
+export async function sitDown(page, device = '1') {
+  await press(page, 'q');
+  await waitForScreen(page, 'how much money');
+  await page.keyboard.type('5');
+  await press(page, 'Enter');
+  await waitForScreen(page, 'Press #1 for keyboard');
+  await press(page, device);
+  await waitForScreen(page, device === '1' ? 'Press Enter to insert coin' : 'Pull the trigger');
+}

@@ -23,7 +23,11 @@ namespace reelix {
 // back), on the same scale as a joystick read through SDL.
 int stickReadingFromAxis(double axis);
 
-class WebHost final : public Display, public KeySource, public Clock, public Speaker, public Joystick {
+class WebHost final : public Display,
+                      public KeySource,
+                      public Clock,
+                      public Speaker,
+                      public Joystick {
  public:
   WebHost();
 

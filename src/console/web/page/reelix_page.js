@@ -122,6 +122,11 @@ var ReelixPage = (function () {
   const sounding = new Set();
   let chainEndNs = NaN;
   let chainEndTime = 0;
+  // Tones are placed this far ahead on the audio clock: the game asks for the
+  // next tone when the one before has ended by the page's clock, and a timer
+  // of the page wakes it a few milliseconds late. Within this lead the next
+  // tone still starts exactly where the one before ends.
+  const LEAD_S = 0.025;
   let volume = Number(stored('volume', '35'));
   function loudness() {
     // Loudness follows the square of the setting, so the low end stays usable.
@@ -169,7 +174,7 @@ var ReelixPage = (function () {
     if (startNs === chainEndNs && chainEndTime >= now) {
       t0 = chainEndTime;
     } else {
-      t0 = Math.max(now, now + (startNs / 1e6 - performance.now()) / 1000);
+      t0 = Math.max(now, now + LEAD_S + (startNs / 1e6 - performance.now()) / 1000);
     }
     const t1 = t0 + (endNs - startNs) / 1e9;
     const osc = audio.createOscillator();
