@@ -78,7 +78,13 @@ export function standIns({ speech = 'voice' } = {}) {
   return {
     content: `(${function (speech) {
       localStorage.setItem('reelix.speech', speech);
-      window.recorded = { said: [], cancels: 0, oscillators: [] };
+      window.recorded = { said: [], cancels: 0, oscillators: [], live: [] };
+      // Every text the live region is given, however few it keeps.
+      document.addEventListener('DOMContentLoaded', () => {
+        new MutationObserver((changes) => {
+          for (const c of changes) for (const n of c.addedNodes) window.recorded.live.push(n.textContent);
+        }).observe(document.getElementById('live'), { childList: true });
+      });
       const synth = {
         speak(u) { window.recorded.said.push(u.text); },
         cancel() { window.recorded.cancels++; },
