@@ -50,8 +50,9 @@ export async function screenText(page) {
   return page.evaluate(() => ReelixPage.screen.text);
 }
 
-// Waits until the shown screen contains the text (a string or a RegExp).
-export async function waitForScreen(page, text, timeout = 15000) {
+// Waits until the shown screen contains the text (a string or a RegExp); a
+// big win celebrates for a while.
+export async function waitForScreen(page, text, timeout = 60000) {
   try {
     await page.waitForFunction(
       ([t, isRe]) => (isRe ? new RegExp(t) : null)?.test(ReelixPage.screen.text) ?? ReelixPage.screen.text.includes(t),
