@@ -190,7 +190,7 @@ TEST_F(ConsoleTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   con.closeFile(2);
   char buf[16] = {};
   f = std::fopen(target.c_str(), "r");
-  std::fgets(buf, sizeof buf, f);
+  EXPECT_NE(std::fgets(buf, sizeof buf, f), nullptr);
   std::fclose(f);
   EXPECT_STREQ(buf, "precious");
   std::remove(link.c_str());
