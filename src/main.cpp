@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program on a real terminal, or in a window of its own.
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
 #include "console/console.h"
 #include "console/pager/pager.h"
 #include "console/sdl/sdl_devices.h"
@@ -23,6 +25,16 @@
 namespace {
 
 using namespace reelix;
+
+// The usage or the version on standard output; status 1 when it cannot be written.
+int answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("reelix: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
 
 enum class HostChoice { Terminal, Window };
 
@@ -66,7 +78,7 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
 }
 
-int playOnTerminal(std::unique_ptr<TerminalHost> terminal) {
+int playOnTerminal(std::unique_ptr<TerminalHost> terminal, const std::string& samples) {
   TerminalCommands commands(*terminal);
   SdlDevices devices = openSdlDevices(*terminal);
   std::unique_ptr<speech::SpeechSink> speechSink =
@@ -82,39 +94,35 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal) {
     return status;
   }
   if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
-#ifdef REELIX_DATA_DIR
   if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    std::fputs(
-        "reelix: the game reads sltwheel.dat from the current directory; the sample files "
-        "are in " REELIX_DATA_DIR " (cp " REELIX_DATA_DIR "/* .)\n",
-        stderr);
-#endif
+    std::fprintf(stderr,
+                 "reelix: the game reads sltwheel.dat from the current directory; the sample "
+                 "files are in %s (cp %s/* .)\n",
+                 samples.c_str(), samples.c_str());
   printNotes(speechSink, devices);
   return status;
 }
 
 // Where the sample files are: beside the program (a build tree), then where
 // they are installed.
-std::vector<std::filesystem::path> sampleFolders() {
+std::vector<std::filesystem::path> sampleFolders(const std::string& installed) {
   std::vector<std::filesystem::path> folders;
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) folders.push_back(self.parent_path());
-#ifdef REELIX_DATA_DIR
-  folders.emplace_back(REELIX_DATA_DIR);
-#endif
+  folders.emplace_back(installed);
   return folders;
 }
 
 // A window plays in the current folder when it holds a wheel file, and
 // otherwise (as when started from a menu) in the player's casino folder.
-void enterCasinoFolder() {
+void enterCasinoFolder(const std::string& samples) {
   std::error_code ec;
   if (std::filesystem::exists("sltwheel.dat", ec)) return;
   std::filesystem::path folder = casinoFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (folder.empty()) return;
   std::string error;
-  if (!makeCasinoFolder(folder, sampleFolders(), error)) {
+  if (!makeCasinoFolder(folder, sampleFolders(samples), error)) {
     std::fprintf(stderr, "reelix: %s\n", error.c_str());
     return;
   }
@@ -122,9 +130,9 @@ void enterCasinoFolder() {
     std::fprintf(stderr, "reelix: cannot enter %s: %s\n", folder.c_str(), std::strerror(errno));
 }
 
-int playInWindow() {
+int playInWindow(const std::string& samples) {
   std::string error;
-  enterCasinoFolder();
+  enterCasinoFolder(samples);
   std::unique_ptr<WindowHost> window = WindowHost::open(WindowOptions{}, error);
   if (!window) {
     std::fprintf(stderr, "reelix: %s\n", error.c_str());
@@ -155,13 +163,23 @@ int playInWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (chooseHost(argc, argv) == HostChoice::Window) return playInWindow();
+  // Older installations kept the samples outside the games folder.
+  const std::string samples = sampleFolder({REELIX_DATA_DIR, REELIX_OLD_DATA_DIR});
+  switch (readCommandLine(argc, argv)) {
+    case CommandLineRequest::Help:
+      return answer(usageText(samples));
+    case CommandLineRequest::Version:
+      return answer(versionText(REELIX_VERSION));
+    case CommandLineRequest::Play:
+      break;
+  }
+  if (chooseHost(argc, argv) == HostChoice::Window) return playInWindow(samples);
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
-    if (displayAtHand()) return playInWindow();
+    if (displayAtHand()) return playInWindow(samples);
     std::fprintf(stderr, "reelix: %s\n", error.c_str());
     return 1;
   }
-  return playOnTerminal(std::move(terminal));
+  return playOnTerminal(std::move(terminal), samples);
 }

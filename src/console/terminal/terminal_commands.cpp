@@ -22,21 +22,10 @@ CommandRunner::Result resultFor(int error) {
 }  // namespace
 
 std::vector<std::string> pagerCommand(const char* pager) {
-  std::vector<std::string> words;
-  if (pager != nullptr) {
-    std::string word;
-    for (const char* p = pager; *p != '\0'; ++p) {
-      if (*p == ' ' || *p == '\t') {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        word += *p;
-      }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-  }
-  if (words.empty()) words.emplace_back("more");
-  return words;
+  // A shell command line, as git and man take it; the file goes in as "$@".
+  if (pager != nullptr && std::strspn(pager, " \t") != std::strlen(pager))
+    return {"sh", "-c", std::string(pager) + " \"$@\"", "sh"};
+  return {"more"};
 }
 
 CommandRunner::Result runExternal(const std::vector<std::string>& argv) {

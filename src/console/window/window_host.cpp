@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "console/console.h"
@@ -99,27 +100,39 @@ void WindowHost::resized() {
   if (!surface) return;
   frameW_ = surface->w;
   frameH_ = surface->h;
-  frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), 0xff000000u);
+  // Black, in the picture's byte order (red, green, blue, alpha).
+  const std::uint8_t black[4] = {0, 0, 0, 255};
+  std::uint32_t blackPixel;
+  std::memcpy(&blackPixel, black, sizeof blackPixel);
+  frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), blackPixel);
   scaler_.setRect(pictureRect(frameW_, frameH_));
   draw(true);
 }
 
 void WindowHost::draw(bool whole) {
   if (closed_) return;
-  CellPicture::Rows rows = picture_.update(cells_, cursor_, steadyNs());
-  if (whole) rows = {0, CellPicture::kHeight};
-  if (rows.empty()) return;
+  const std::vector<PixelRect>& changed =
+      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
+  int first = PixelScreen::kHeight, end = 0;
+  for (const PixelRect& r : changed) {
+    first = std::min(first, r.y);
+    end = std::max(end, r.y + r.height);
+  }
+  if (whole) {
+    first = 0;
+    end = PixelScreen::kHeight;
+  }
+  if (end <= first) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface || surface->w != frameW_ || surface->h != frameH_) {
     resized();
     return;
   }
-  PictureScaler::Rows out =
-      scaler_.draw(picture_.pixels(), frame_.data(), frameW_, rows.first, rows.end);
+  PictureScaler::Rows out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
   if (whole) out = {0, frameH_};
   if (out.end <= out.first) return;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(frameW_, out.end - out.first, SDL_PIXELFORMAT_ARGB8888,
+  SDL_ConvertPixels(frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
                     frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
                     surface->format->format,
                     static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch,
@@ -223,7 +236,7 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     std::int64_t now = monotonicNs();
     if (now >= deadline) return;
     draw(false);  // a blink or cursor phase that has flipped
-    std::int64_t wake = std::min(deadline, picture_.nextChangeNs(now));
+    std::int64_t wake = std::min(deadline, picture_.nextChangeNs(now).value_or(deadline));
     // Whole milliseconds, rounded up, so that a wake-up is never early.
     std::int64_t ms = (wake - now + 999'999) / 1'000'000;
     if (closed_) return;

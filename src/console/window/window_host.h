@@ -20,7 +20,7 @@
 
 #include "console/cell_screen.h"
 #include "console/host.h"
-#include "console/window/cell_picture.h"
+#include "console/pixel/pixel_screen.h"
 #include "console/window/window_scaler.h"
 
 namespace reelix {
@@ -75,7 +75,7 @@ class WindowHost final : public Display, public KeySource, public Clock {
   [[noreturn]] void closedByPlayer();
 
   SDL_Window* window_;
-  CellPicture picture_;
+  PixelScreen picture_;
   PictureScaler scaler_;
   std::vector<std::uint32_t> frame_;
   int frameW_ = 0;

@@ -9,15 +9,24 @@ namespace {
 constexpr int kShapeW = 720;  // 4:3 at the picture's width: 720 x 540
 constexpr int kShapeH = 540;
 
-std::uint32_t mix(const std::uint32_t* pixels, const std::vector<std::uint16_t>& weights) {
-  std::uint32_t r = 0, g = 0, b = 0;
+std::uint32_t load(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The weighted mean of pixels, byte by byte; the weights sum to 256.
+template <typename Pixel>
+std::uint32_t mix(Pixel pixel, const std::vector<std::uint16_t>& weights) {
+  std::uint32_t lanes[4] = {};
   for (std::size_t i = 0; i < weights.size(); ++i) {
-    std::uint32_t p = pixels[i];
-    r += ((p >> 16) & 0xff) * weights[i];
-    g += ((p >> 8) & 0xff) * weights[i];
-    b += (p & 0xff) * weights[i];
+    const std::uint32_t p = pixel(i);
+    for (int lane = 0; lane < 4; ++lane) lanes[lane] += ((p >> (8 * lane)) & 0xff) * weights[i];
   }
-  return 0xff000000u | ((r + 128) >> 8) << 16 | ((g + 128) >> 8) << 8 | ((b + 128) >> 8);
+  std::uint32_t out = 0;
+  for (int lane = 0; lane < 4; ++lane)
+    out |= std::min<std::uint32_t>((lanes[lane] + 128) >> 8, 255) << (8 * lane);
+  return out;
 }
 
 }  // namespace
@@ -72,16 +81,19 @@ void PictureScaler::setRect(PictureRect rect) {
   rows_ = spans(kSourceH, std::max(rect.h, 0));
 }
 
-PictureScaler::Rows PictureScaler::draw(const std::uint32_t* picture, std::uint32_t* window,
+PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
                                         int windowPitch, int firstRow, int endRow) const {
   Rows touched{rect_.h, 0};
   std::vector<std::uint32_t> mixed;
   // One picture row made as wide as the rectangle.
   auto widen = [&](int sourceRow, std::uint32_t* to) {
-    const std::uint32_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW;
+    const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
     for (int x = 0; x < rect_.w; ++x) {
       const Span& c = columns_[static_cast<std::size_t>(x)];
-      to[x] = c.weights.size() == 1 ? src[c.first] : mix(src + c.first, c.weights);
+      const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
+      to[x] = c.weights.size() == 1
+                  ? load(at)
+                  : mix([at](std::size_t i) { return load(at + 4 * i); }, c.weights);
     }
   };
   int lastSingle = -1;  // the picture row the previous output row is a copy of
@@ -106,12 +118,9 @@ PictureScaler::Rows PictureScaler::draw(const std::uint32_t* picture, std::uint3
       mixed.assign(static_cast<std::size_t>(rect_.w) * r.weights.size(), 0);
       for (std::size_t i = 0; i < r.weights.size(); ++i)
         widen(r.first + static_cast<int>(i), mixed.data() + i * static_cast<std::size_t>(rect_.w));
-      std::vector<std::uint32_t> column(r.weights.size());
-      for (int x = 0; x < rect_.w; ++x) {
-        for (std::size_t i = 0; i < r.weights.size(); ++i)
-          column[i] = mixed[i * static_cast<std::size_t>(rect_.w) + static_cast<std::size_t>(x)];
-        to[x] = mix(column.data(), r.weights);
-      }
+      const auto w = static_cast<std::size_t>(rect_.w);
+      for (std::size_t x = 0; x < w; ++x)
+        to[x] = mix([&](std::size_t i) { return mixed[i * w + x]; }, r.weights);
       lastSingle = -1;
     }
     previous = to;

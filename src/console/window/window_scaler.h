@@ -25,7 +25,8 @@ struct PictureRect {
 PictureRect pictureRect(int windowW, int windowH);
 
 // Enlarges (or shrinks) the picture into the rectangle of a window's pixels.
-// Pixels are 0xAARRGGBB words; the window's pitch is in words.
+// Pixels are four bytes each, mixed byte by byte, so any 8-bit channel order
+// passes through as it is; the window's pitch is in pixels.
 class PictureScaler {
  public:
   static constexpr int kSourceW = 720;
@@ -39,7 +40,7 @@ class PictureScaler {
     int first = 0;
     int end = 0;
   };
-  Rows draw(const std::uint32_t* picture, std::uint32_t* window, int windowPitch, int firstRow = 0,
+  Rows draw(const std::uint8_t* picture, std::uint32_t* window, int windowPitch, int firstRow = 0,
             int endRow = kSourceH) const;
 
  private:
