@@ -14,7 +14,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
-  console-data
+  console-data zlib1g-dev
 )
 case "$purpose" in
   build) ;;
