@@ -5,29 +5,34 @@
 set -euo pipefail
 
 # What is installed depends on the purpose: `build` (the default: enough to
-# build and play), `web` (also emscripten for the browser build, and node),
-# `test` (also what the tests drive: tmux, a private speech-dispatcher,
-# espeak-ng, sox, the browser build and chromium with the pinned npm packages
-# of the browser tests), `fuzz` (also clang and its fuzzer runtime).
+# build and play the game), `web` (also emscripten and node for the browser
+# build), `test` (also GoogleTest and what the tests drive: tmux, a private
+# speech-dispatcher with its espeak-ng voice, sox, the package tools with
+# lintian, the browser build and chromium with the browser tests' pinned npm
+# packages), `fuzz` (also clang and its fuzzer runtime), `package` (also what
+# CPack's Debian packages need: dpkg-shlibdeps and file).
 purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
-  console-data
-  libgtest-dev libgmock-dev libbenchmark-dev
+  console-data zlib1g-dev
 )
 web_packages=(emscripten node-acorn nodejs)
 case "$purpose" in
   build) ;;
   web) packages+=("${web_packages[@]}") ;;
   test)
-    packages+=(tmux speech-dispatcher espeak-ng sox "${web_packages[@]}" chromium)
+    packages+=(libgtest-dev libgmock-dev)
+    packages+=(tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
+    packages+=(dpkg-dev file lintian)
+    packages+=("${web_packages[@]}" chromium)
     # npm comes with some builds of nodejs; Debian's own is a package of its own.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 [build|web|test|fuzz]" >&2; exit 2 ;;
+  package) packages+=(dpkg-dev file) ;;
+  *) echo "usage: $0 [build|web|test|fuzz|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -64,6 +69,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq || true
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt or dpkg at work (an unattended upgrade) holds the lock: wait for it.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq || true
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 npm_packages
