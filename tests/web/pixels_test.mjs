@@ -33,8 +33,9 @@ const cases = [
   {
     name: 'the cabinet at the coin prompt',
     keys: 'q5\r1',
-    // Marquee, walls, shading, reel frames, name plate, tray, money line, prompt.
-    cells: ['1,18', '2,16', '3,15', '3,53', '3,54', '4,18', '6,19', '13,20', '16,26', '18,16',
+    // Walls, shading, reel frames, name plate, tray, money line, prompt (the
+    // marquee's lights blink, and the canvas may be in either phase).
+    cells: ['2,16', '3,15', '3,53', '3,54', '4,18', '6,19', '13,20', '16,26', '18,16',
       '20,20', '20,38', '20,40', '22,20', '22,64'],
   },
 ];
