@@ -169,6 +169,8 @@ var ReelixPage = (function () {
   page.tones = [];
   page.tone = guarded(function (hz, startNs, endNs) {
     if (!audio || audio.state !== 'running') return;
+    // The wave first: making one takes a while, and the clock moves on meanwhile.
+    const wave = squareWave(hz);
     const now = audio.currentTime;
     let t0;
     if (startNs === chainEndNs && chainEndTime >= now) {
@@ -178,7 +180,7 @@ var ReelixPage = (function () {
     }
     const t1 = t0 + (endNs - startNs) / 1e9;
     const osc = audio.createOscillator();
-    osc.setPeriodicWave(squareWave(hz));
+    osc.setPeriodicWave(wave);
     osc.frequency.value = hz;
     osc.connect(gain);
     osc.start(t0);
