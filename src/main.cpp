@@ -14,6 +14,16 @@
 
 int main() {
   using namespace reelix;
+  // Speech first: a facility that cannot be had, or the one chosen for the
+  // player, is said before the game takes the terminal (and again at the end).
+  speech::SpeechSettings speechSettings;
+  speechSettings.speech = std::getenv("REELIX_SPEECH");
+  speechSettings.rate = std::getenv("REELIX_SPEECH_RATE");
+  speechSettings.text = std::getenv("REELIX_SPEECH_TEXT");
+  std::unique_ptr<speech::SpeechSink> speechSink = speech::makeSpeechSink(speechSettings);
+  if (std::string note = speechSink->note(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
+
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
@@ -22,8 +32,6 @@ int main() {
   }
   TerminalCommands commands(*terminal);
   SdlDevices devices = openSdlDevices(*terminal);
-  std::unique_ptr<speech::SpeechSink> speechSink =
-      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
   // After the terminal is restored: what went wrong with speech, if anything.
   auto speechNote = [&] {
     std::string note = speechSink->note();

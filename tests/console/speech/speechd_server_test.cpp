@@ -110,12 +110,12 @@ TEST_F(PrivateSpeechd, UtterancesArriveInOrderWithTheServersOwnRate) {
   sink->gameWaits();
   EXPECT_EQ(said(2),
             (std::vector<std::string>{
-                "0.00|You now have $ 100.00, Press Enter to insert coin or ESC to cash out",
+                "0.00|You now have 100 dollars, Press Enter to insert coin or ESC to cash out",
                 "0.00|Cherry, Lemon"}));
   sink->keyTaken();  // cancels this connection's speech; nothing else changes
   sink->write("Pays $\r\n  0\r\n");
   sink->gameWaits();
-  EXPECT_EQ(said(3).back(), "0.00|Pays $ 0");
+  EXPECT_EQ(said(3).back(), "0.00|Pays no money");
   EXPECT_EQ(sink->note(), "");
 }
 
@@ -150,18 +150,17 @@ TEST_F(PrivateSpeechd, AServerThatDiesStopsTheSpeechNotTheGame) {
   EXPECT_EQ(note, "reelix: speech-dispatcher refused to speak; speech stopped");
 }
 
-TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNoted) {
+TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNotedAtOnce) {
   ::setenv("SPEECHD_ADDRESS", "carrier_pigeon:coop", 1);
-  auto sink = makeSpeechSink("speechd", nullptr);
-  std::string note;
-  for (int i = 0; i < 1000 && note.empty(); ++i) {
-    sink->write("Hello\r\n");
-    sink->gameWaits();
-    std::this_thread::sleep_for(10ms);
-    note = sink->note();
-  }
-  EXPECT_EQ(note.rfind("reelix: speech is off: speech-dispatcher could not be reached", 0), 0u)
-      << note;
+  SpeechSettings settings;
+  settings.speech = "speechd";
+  settings.fallback = {};
+  auto sink = makeSpeechSink(settings);
+  EXPECT_EQ(sink->note(),
+            "reelix: speech is off: speech-dispatcher could not be reached (Unknown or "
+            "unsupported communication method)");
+  sink->write("Hello\r\n");
+  sink->gameWaits();
   EXPECT_TRUE(said(0).empty());
 }
 
