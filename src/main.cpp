@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program on a real terminal.
 #include <cstdio>
 #include <cstdlib>
@@ -5,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "command_line/command_line.h"
 #include "console/console.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
@@ -12,8 +14,32 @@
 #include "console/terminal/terminal_host.h"
 #include "game/game.h"
 
-int main() {
+namespace {
+
+// The usage or the version on standard output; status 1 when it cannot be written.
+int answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("reelix: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace reelix;
+  // Older installations kept the samples outside the games folder.
+  const std::string samples = sampleFolder({REELIX_DATA_DIR, REELIX_OLD_DATA_DIR});
+  switch (readCommandLine(argc, argv)) {
+    case CommandLineRequest::Help:
+      return answer(usageText(samples));
+    case CommandLineRequest::Version:
+      return answer(versionText(REELIX_VERSION));
+    case CommandLineRequest::Play:
+      break;
+  }
   // Speech first: a facility that cannot be had, or the one chosen for the
   // player, is said before the game takes the terminal (and again at the end).
   speech::SpeechSettings speechSettings;
@@ -58,13 +84,11 @@ int main() {
   }
   terminal->restore();
   if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
-#ifdef REELIX_DATA_DIR
   if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    std::fputs(
-        "reelix: the game reads sltwheel.dat from the current directory; the sample files "
-        "are in " REELIX_DATA_DIR " (cp " REELIX_DATA_DIR "/* .)\n",
-        stderr);
-#endif
+    std::fprintf(stderr,
+                 "reelix: the game reads sltwheel.dat from the current directory; the sample "
+                 "files are in %s (cp %s/* .)\n",
+                 samples.c_str(), samples.c_str());
   speechNote();
   return status;
 }
