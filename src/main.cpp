@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command_line/command_line.h"
 #include "console/console.h"
+#include "console/pager/pager.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
 #include "console/terminal/terminal_commands.h"
@@ -56,8 +58,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "reelix: %s\n", error.c_str());
     return 1;
   }
-  TerminalCommands commands(*terminal);
   SdlDevices devices = openSdlDevices(*terminal);
+  // A terminal pager cannot tell which page it shows: with speech on, the
+  // game pages the help document itself, so that each page is heard as it is
+  // shown. A command interpreter of the player's (COMSPEC) is left to do its own.
+  TerminalCommands terminalCommands(*terminal);
+  std::optional<ScreenCommands> ownCommands;
+  const char* comspec = std::getenv("COMSPEC");
+  if (speechSink->speaks() && (comspec == nullptr || *comspec == '\0'))
+    ownCommands.emplace(*terminal, *terminal, *terminal, speech::spokenPages(*speechSink));
+  Display& display = ownCommands ? static_cast<Display&>(*ownCommands) : *terminal;
+  CommandRunner& commands =
+      ownCommands ? static_cast<CommandRunner&>(*ownCommands) : terminalCommands;
   // After the terminal is restored: what went wrong with speech, if anything.
   auto speechNote = [&] {
     std::string note = speechSink->note();
@@ -65,7 +77,7 @@ int main(int argc, char** argv) {
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
     if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
   };
-  Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
+  Host host{display,           *terminal, *terminal,  *devices.speaker,
             *devices.joystick, commands,  *speechSink};
   int status = 255;
   try {

@@ -9,6 +9,8 @@
 #  3. REELIX_SPEECH=auto with no speech-dispatcher to be had: espeak-ng (here a
 #     stand-in on PATH that writes down what it is given) speaks, and the note
 #     saying so is on stderr before the game takes the screen, and again after.
+#  4. With speech on, M at the door: the game pages the help document itself,
+#     and each page is heard as it is shown.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -91,5 +93,29 @@ expect_status 0
   fail "stderr is not the note before and after the game: $(cat "$work/err.txt")"
 grep -qF 'You now have 5 dollars, Press Enter to insert coin' "$work/fallback.txt" ||
   fail "espeak-ng was not given the round: $(cat -n "$work/fallback.txt")"
+
+# 4. The help, heard page by page.
+keys 'clear' Enter
+run_game 'REELIX_SPEECH=command:tee -a help.txt'
+answer "$door_prompt" m '-- More --'
+h="$work/help.txt"
+for ((i = 0; i < 50; ++i)); do [[ $(wc -l <"$h") -ge 2 ]] && break; sleep 0.1; done
+[[ "$(sed -n 2p "$h")" == 'REELIX, A slot machine for the PC text console, Ned Vantrel greets you'* ]] ||
+  fail "the first page was not heard as it was shown: $(cut -c1-100 "$h")"
+for ((page = 0; page < 20; ++page)); do
+  screen_text | grep -qF 'press any key to continue' && break
+  keys Space
+  sleep 0.3
+done
+wait_for 'press any key to continue'
+sleep 0.3
+pages=$(grep -c . "$h")  # the door, every page, the closing line
+((pages >= 6)) || fail "only $((pages - 2)) pages were heard: $(cut -c1-100 "$h")"
+[[ "$(tail -n 1 "$h")" == 'press any key to continue' ]] || fail "the closing line was not heard: $(tail -n 1 "$h")"
+answer 'press any key to continue' x "$door_prompt"
+sit_down n 5
+answer "$coin_prompt" Escape 'You chose to play a nickel'
+answer 'Press E to Exit the casino' E
+expect_status 0
 
 echo "speech through a command: ok"

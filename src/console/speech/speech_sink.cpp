@@ -38,6 +38,47 @@ void GatheringSink::keyTaken() {
   spokenSinceCancel_ = false;
 }
 
+std::string pageForTheEar(std::string_view cp437Page) {
+  std::string out;
+  bool lineOpen = false;
+  while (!cp437Page.empty()) {
+    std::size_t end = std::min(cp437Page.find('\n'), cp437Page.size());
+    std::string_view row = cp437Page.substr(0, end);
+    cp437Page.remove_prefix(std::min(end + 1, cp437Page.size()));
+    std::size_t first = row.find_first_not_of(" \t\r");
+    const bool saysNothing = std::none_of(row.begin(), row.end(), [](char c) {
+      auto code = static_cast<unsigned char>(c);
+      return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+             (code >= 0x80 && code <= 0xA5);
+    });
+    if (saysNothing) {
+      // A blank row, or one of signs only (an underline, a frame), ends a
+      // paragraph. Letters and digits, the accented ones of code page 437 too,
+      // are what can be said.
+      if (lineOpen) out += "\r\n";
+      lineOpen = false;
+      continue;
+    }
+    const bool continues = row[first] >= 'a' && row[first] <= 'z';
+    if (lineOpen) out += continues ? " " : "\r\n";
+    out += row.substr(first);
+    lineOpen = true;
+  }
+  if (lineOpen) out += "\r\n";
+  return out;
+}
+
+PagerHooks spokenPages(ConsoleTextSink& sink) {
+  PagerHooks hooks;
+  hooks.shown = [&sink](std::string_view cp437) {
+    sink.write(pageForTheEar(cp437));
+    // The page is on the screen and the pager waits for a key.
+    sink.gameWaits();
+  };
+  hooks.keyTaken = [&sink] { sink.keyTaken(); };
+  return hooks;
+}
+
 std::string GatheringSink::note() const {
   std::string text = setupNote_;
   std::string backendNote = backend_ ? backend_->note() : std::string();

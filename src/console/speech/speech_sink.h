@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/pager/pager.h"
 #include "console/speech/speech_backend.h"
 #include "console/speech/speechd_backend.h"
 #include "console/speech/utterances.h"
@@ -36,7 +37,20 @@ class SpeechSink : public ConsoleTextSink {
   // What failed, in one plain line for standard error, or an empty text when
   // all is well. Meant for the end of the run: a facility can fail at any time.
   virtual std::string note() const { return {}; }
+  // Whether anything is said at all (a facility was found).
+  virtual bool speaks() const { return false; }
 };
+
+// A page of text as lines to be said: a row that begins with a small letter
+// goes on the line before it (a sentence wrapped at the edge of the page);
+// blank rows and rows of signs only (underlining) go. Rows separated by "\n", lines ended by
+// "\r\n".
+std::string pageForTheEar(std::string_view cp437Page);
+
+// The game's own pager and commands, heard: each page of the help document,
+// and each line a command prints, is said as it is shown; a key taken there
+// cuts it short, as any key does.
+PagerHooks spokenPages(ConsoleTextSink& sink);
 
 // How an utterance is sent: put into words for the ear, or as it is.
 enum class SpokenText { Words, Raw };
@@ -50,6 +64,7 @@ class GatheringSink final : public SpeechSink {
   void gameWaits() override;
   void keyTaken() override;
   std::string note() const override;
+  bool speaks() const override { return backend_ != nullptr; }
 
  private:
   UtteranceGatherer gatherer_;

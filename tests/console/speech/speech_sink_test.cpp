@@ -226,5 +226,19 @@ TEST(MakeSpeechSink, TheTextSetting) {
   speechdSaid = nullptr;
 }
 
+TEST(PageForTheEar, WrappedSentencesRunOnAndUnderlinesGo) {
+  const struct {
+    const char* page;
+    const char* lines;
+  } cases[] = {
+      {"THE KEYS\n--------\n  Press T to switch\n  the speaking.\n\n  N   Nickel\n  D   Dime",
+       "THE KEYS\r\nPress T to switch the speaking.\r\nN   Nickel\r\nD   Dime\r\n"},
+      {"  T      switch the\n         prompts\n\xC4\xC4\xC4\n\x82t\xE9",
+       "T      switch the prompts\r\n\x82t\xE9\r\n"},
+      {"\n   \n====\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pageForTheEar(c.page), c.lines) << c.page;
+}
+
 }  // namespace
 }  // namespace reelix::speech
