@@ -102,10 +102,12 @@ h="$work/help.txt"
 for ((i = 0; i < 50; ++i)); do [[ $(wc -l <"$h") -ge 2 ]] && break; sleep 0.1; done
 [[ "$(sed -n 2p "$h")" == 'REELIX, A slot machine for the PC text console, Ned Vantrel greets you'* ]] ||
   fail "the first page was not heard as it was shown: $(cut -c1-100 "$h")"
+# A page at a time: the next key only once the page has changed.
 for ((page = 0; page < 20; ++page)); do
-  screen_text | grep -qF 'press any key to continue' && break
+  before=$(screen_text)
+  grep -qF 'press any key to continue' <<<"$before" && break
   keys Space
-  sleep 0.3
+  for ((i = 0; i < 100; ++i)); do [[ "$(screen_text)" != "$before" ]] && break; sleep 0.1; done
 done
 wait_for 'press any key to continue'
 sleep 0.3
