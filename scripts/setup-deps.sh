@@ -12,7 +12,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
-  console-data
+  console-data zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "$purpose" in

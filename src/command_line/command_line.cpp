@@ -27,7 +27,7 @@ std::string sampleFolder(const std::vector<std::string>& candidates) {
 
 std::string usageText(const std::string& samples) {
   std::string t =
-      "Usage: reelix [--help | --version]\n"
+      "Usage: reelix [--window | --help | --version]\n"
       "\n"
       "A slot-machine game of the PC text console, for terminals. Choose a nickel,\n"
       "dime, quarter or silver-dollar machine at the door, say how much money you\n"
@@ -56,6 +56,10 @@ std::string usageText(const std::string& samples) {
       "  PAGER               the shell command that pages the help document (more)\n"
       "  NO_COLOR            set and not empty: draw without colour\n"
       "\n"
+      "  --window   play in a window of its own (also when started without a\n"
+      "             terminal, as from a desktop menu); without sltwheel.dat in the\n"
+      "             current directory it plays in ~/.local/share/reelix, made\n"
+      "             with copies of the samples on first use\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
       "Any other argument is ignored. The manual page: man 6 reelix\n";

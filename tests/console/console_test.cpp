@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "console/headless/headless_host.h"
 #include "console/pc_clock.h"
 
@@ -102,6 +104,79 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsButAWaitingLoopSleepsUntilTheKey) {
   EXPECT_EQ(con.pollKey(), std::string("\0H", 2));
 }
 
+// How often a waiting loop sleeps over 2 s before its key: once when only a
+// key can end it, at every tick when the stick or a trigger button can too.
+struct WaitCase {
+  const char* name;
+  bool readsStick;
+  bool triggerOn;
+  int minSleeps, maxSleeps;
+};
+
+TEST_F(ConsoleTest, AWaitingLoopWakesOnlyForWhatCanEndIt) {
+  const WaitCase cases[] = {
+      {"keys only", false, false, 1, 1},
+      {"keys and the stick", true, false, 36, 38},
+      {"keys with a trigger event on", false, true, 36, 38},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.triggerOn) con.setTriggerEvent(0, true);
+    host.sleeps = 0;
+    host.at(host.now() + 2'000'000'000, [this] { host.pushKey("x"); });
+    std::string key;
+    do {
+      if (c.readsStick) con.readStickY();
+      key = con.pollKey();
+    } while (key.empty());
+    EXPECT_EQ(key, "x");
+    EXPECT_GE(host.sleeps, c.minSleeps);
+    EXPECT_LE(host.sleeps, c.maxSleeps);
+    con.setTriggerEvent(0, false);
+  }
+}
+
+// A speaker that wants the game's thread once, a while after its last tone.
+class HousekeepingSpeaker final : public Speaker {
+ public:
+  explicit HousekeepingSpeaker(Clock& clock) : clock_(clock) {}
+  void tone(double, std::int64_t, std::int64_t endNs) override { due_ = endNs + 1'000'000'000; }
+  void stop() override {}
+  std::int64_t housekeepingDueNs() override { return due_; }
+  void housekeeping() override {
+    doneAt.push_back(clock_.monotonicNs());
+    due_ = Clock::kUntilKey;
+  }
+  std::vector<std::int64_t> doneAt;
+
+ private:
+  Clock& clock_;
+  std::int64_t due_ = Clock::kUntilKey;
+};
+
+TEST(ConsoleHousekeeping, ASleepWakesForTheSpeakerAndGoesOnSleeping) {
+  HeadlessHost host;
+  HousekeepingSpeaker speaker(host);
+  Host h = host.host();
+  Console con(Host{h.display, h.keys, h.clock, speaker, h.joystick, h.commands, h.consoleText});
+  con.playTone(440, 1);  // ends at about 55 ms; housekeeping due a second later
+  host.at(3'000'000'000, [&host] { host.pushKey("x"); });
+  std::string key;
+  while ((key = con.pollKey()).empty()) {
+  }
+  EXPECT_EQ(key, "x");
+  ASSERT_EQ(speaker.doneAt.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(speaker.doneAt[0]), 1.055e9, 1e6);
+  EXPECT_EQ(host.now(), 3'000'000'000);
+  // A key that comes before the housekeeping is due ends the sleep at once.
+  con.playTone(440, 1);
+  host.at(host.now() + 500'000'000, [&host] { host.pushKey("y"); });
+  while ((key = con.pollKey()).empty()) {
+  }
+  EXPECT_EQ(key, "y");
+  EXPECT_EQ(speaker.doneAt.size(), 1u);
+}
+
 struct LineCase {
   const char* name;
   std::vector<std::string> keys;
@@ -139,10 +214,21 @@ TEST_F(ConsoleTest, ReadLineShowsPromptEchoAndRedo) {
 
 TEST_F(ConsoleTest, ReadLineRefusesPastTheLimitAndBreaksOnCtrlC) {
   con.moveCursor(22, 56);
-  host.type(std::string(300, '7') + "\r");
+  // Typed ten at a time as the line input takes them, with a tone sounding:
+  // each refusal waits for the tone like any beep.
+  int typed = 0;
+  host.onIdle = [&] {
+    if (typed == 300) return false;
+    host.type(typed == 290 ? "7777777777\r" : "7777777777");
+    typed += 10;
+    return true;
+  };
+  con.playTone(440, 18.2f);
   std::string line = con.readLine();
   EXPECT_EQ(line.size(), 255u);
-  EXPECT_EQ(host.bells.size(), 45u);
+  ASSERT_EQ(host.bells.size(), 45u);
+  EXPECT_GE(host.bells.front(), 1'000'000'000);
+  host.onIdle = nullptr;
   host.type("12\x03");
   EXPECT_THROW(con.readLine(), BreakAtLineInput);
 }
@@ -215,6 +301,63 @@ TEST_F(ConsoleTest, FatalReportWaitsForAKeyOnlyOnAnInteractiveConsole) {
   EXPECT_EQ(c2.reportFatal({Failure::InputPastEndOfFile, ""}), 255);
   EXPECT_EQ(c2.screen().bytes(1, 1, 22), "Input past end of file");
   EXPECT_EQ(c2.screen().bytes(3, 1, 3), "   ");
+}
+
+TEST_F(ConsoleTest, BothReportsLeaveOneEmptyLineBeforeThePrompt) {
+  // The break report's "*Break*" ends no line of its own; the fatal report's
+  // message does.
+  for (bool fatal : {true, false}) {
+    SCOPED_TRACE(fatal ? "fatal" : "break");
+    HeadlessHost h;
+    Console c(h.host());
+    c.openFile(1, "con", FileMode::Output);
+    c.moveCursor(20, 56);
+    c.printText(kScreen, "? 12", false);
+    h.pushKeyLater("k", 1'000'000'000);
+    if (fatal) {
+      c.reportFatal({Failure::IllegalFunctionCall, ""});
+    } else {
+      c.reportBreak();
+    }
+    const std::string first = fatal ? "Illegal function call" : "*Break*";
+    const int promptRow = fatal ? 23 : 22;
+    EXPECT_EQ(c.screen().bytes(promptRow - 2, fatal ? 1 : 60, first.size()), first);
+    EXPECT_EQ(c.screen().bytes(promptRow - 1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(c.screen().bytes(promptRow, 1, 31), "Hit any key to return to system");
+    EXPECT_NE(h.consoleText.find(first + "\r\n\r\nHit any key"), std::string::npos);
+  }
+}
+
+TEST_F(ConsoleTest, BackgroundsAboveSevenAreRefused) {
+  con.setColour(31, 7);
+  EXPECT_EQ(con.colour(), makeAttr(31, 7));
+  for (auto [fg, bg] : {std::pair{7, 8}, {7, 15}, {32, 0}, {-1, 0}, {7, -1}}) {
+    try {
+      con.setColour(fg, bg);
+      ADD_FAILURE() << fg << " on " << bg << " was accepted";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.failure, Failure::IllegalFunctionCall);
+    }
+  }
+  EXPECT_EQ(con.colour(), makeAttr(31, 7));
+}
+
+TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
+  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string name = std::string(dirTemplate) + "/smile.bat";
+  con.openFile(2, name, FileMode::Output);
+  con.printText(2, "@prompt $e[0m", true);
+  con.resetProgram();
+  EXPECT_FALSE(con.fileOpen(2));
+  FILE* f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[32] = {};
+  std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "@prompt $e[0m\r\n");
+  std::remove(name.c_str());
+  rmdir(dirTemplate);
 }
 
 TEST_F(ConsoleTest, TriggerPressesOnlyWhileTheEventIsOn) {

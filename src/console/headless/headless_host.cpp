@@ -27,11 +27,11 @@ std::int64_t HeadlessHost::timeOfDayNs() {
 }
 
 void HeadlessHost::pushKey(std::string key) {
-  keys_.push_back(std::move(key));
+  keys_.push(std::move(key));
 }
 
 void HeadlessHost::type(std::string_view text) {
-  for (char c : text) keys_.emplace_back(1, c);
+  for (char c : text) keys_.push(std::string(1, c));
 }
 
 void HeadlessHost::typeLater(std::string_view text, std::int64_t delayNs) {
@@ -81,9 +81,7 @@ std::optional<std::string> HeadlessHost::pollKey() {
   runDue();
   if (keys_.empty()) return std::nullopt;
   idleSleeps_ = 0;
-  std::string k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
+  return keys_.pop();
 }
 
 bool HeadlessHost::runDue() {
@@ -99,12 +97,14 @@ bool HeadlessHost::runDue() {
 }
 
 void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  ++sleeps;
   for (;;) {
     // Something the script did is for the game to see: wake it.
     if (runDue() && wakeOnKey) return;
     if (wakeOnKey && !keys_.empty()) return;
     if (monotonic_ >= deadline) return;
-    if (wakeOnKey && events_.empty() && pressed_ == 0) {
+    const bool untilKey = deadline == Clock::kUntilKey;
+    if (wakeOnKey && events_.empty() && (pressed_ == 0 || untilKey)) {
       // The game waits for the player: the script's turn. A loop that is about
       // to end by itself (a stick reading it has not looked at yet) gets a few
       // ticks first.
@@ -119,7 +119,7 @@ void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
         idleSleeps_ = 0;
         continue;
       }
-      if (++idleSleeps_ > 3)
+      if (untilKey || ++idleSleeps_ > 3)
         throw ScriptExhausted("the game waits for a key and the script has none");
     }
     std::int64_t next = deadline;
