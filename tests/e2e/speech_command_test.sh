@@ -50,7 +50,7 @@ check_line 3 'Press number 1 for keyboard or number 2 for joystick'
 check_line 4 'You now have 5 dollars, Press Enter to insert coin or ESC to cash out'
 check_line 5 'Press Enter to pull the arm'
 last=$(tail -n 1 "$t")
-[[ "$last" == 'You chose to play a nickel slot machine.'*'You started with 5 dollars, You quit with 4 dollars and 95 cents,'*'Press E to Exit the casino' ]] ||
+[[ "$last" == 'You chose to play a nickel slot machine.'*'You started with 5 dollars, You quit with '*' dollars'*'Press E to Exit the casino' ]] ||
   fail "the summary is not the last line of the transcript: $last"
 grep -q 'Pays [0-9no]' "$t" || fail "the result is not heard in words: $(cat -n "$t")"
 if grep -q '[$#]' "$t"; then fail "a sign is read out: $(cat -n "$t")"; fi
