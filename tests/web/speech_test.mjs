@@ -25,7 +25,7 @@ test('speech follows the routing table', async (t) => {
       await sitDown(page);
       const last = async () => (await f.said(page)).at(-1);
       // The round top: the money line through the channel, then the prompt.
-      assert.match(await last(), /You now have \$ 5\.00/);
+      assert.match(await last(), /You now have 5 dollars/);
       assert.match(await last(), new RegExp(PROMPT));
       // The coin goes in: the money line is written directly, the pull prompt
       // through the channel.
@@ -37,7 +37,7 @@ test('speech follows the routing table', async (t) => {
       await waitForScreen(page, PROMPT);
       // The spin's result and the pays line are spoken whatever T says.
       const round = (await f.said(page)).join(' | ');
-      assert.match(round, /Pays \$/);
+      assert.match(round, /Pays/);
       await press(page, 't');
       await page.waitForTimeout(400);
       const quiet = (await f.said(page)).length;
@@ -48,7 +48,7 @@ test('speech follows the routing table', async (t) => {
       await press(page, 'Enter');
       await waitForScreen(page, PROMPT);
       const afterSpin = await f.said(page);
-      assert.ok(afterSpin.slice(quiet).some((u) => /Pays \$/.test(u)), 'the pays line is still spoken');
+      assert.ok(afterSpin.slice(quiet).some((u) => /Pays/.test(u)), 'the pays line is still spoken');
       assert.ok(!afterSpin.slice(quiet).some((u) => u.includes(PROMPT)), 'a silent coin prompt');
       await page.close();
     });

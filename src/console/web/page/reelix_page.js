@@ -118,7 +118,6 @@ var ReelixPage = (function () {
   // ---- the speaker: tones placed on the audio context's clock, back to back
   let audio = null;
   let gain = null;
-  const waves = new Map();
   const sounding = new Set();
   let chainEndNs = NaN;
   let chainEndTime = 0;
@@ -143,6 +142,7 @@ var ReelixPage = (function () {
         gain.gain.value = loudness();
         gain.connect(audio.destination);
         audio.onstatechange = soundNote;
+        square();
       }
       if (audio.state === 'suspended') audio.resume().then(soundNote, soundNote);
     } catch (e) {
@@ -154,23 +154,17 @@ var ReelixPage = (function () {
     const note = $('sound-note');
     if (note) note.hidden = !!audio && audio.state === 'running';
   }
-  // A square wave of odd harmonics up to the Nyquist frequency: no aliasing.
-  function squareWave(hz) {
-    let w = waves.get(hz);
-    if (w) return w;
-    const n = Math.max(2, Math.floor(audio.sampleRate / 2 / hz) + 1);
-    const real = new Float32Array(n);
-    const imag = new Float32Array(n);
-    for (let k = 1; k < n; k += 2) imag[k] = 4 / (Math.PI * k);
-    w = audio.createPeriodicWave(real, imag, { disableNormalization: true });
-    waves.set(hz, w);
-    return w;
+  // Web Audio's square wave is band-limited (its harmonics stop short of the
+  // Nyquist frequency), and the context makes its table once: no tone waits
+  // for one to be computed.
+  function square() {
+    const osc = audio.createOscillator();
+    osc.type = 'square';
+    return osc;
   }
   page.tones = [];
   page.tone = guarded(function (hz, startNs, endNs) {
     if (!audio || audio.state !== 'running') return;
-    // The wave first: making one takes a while, and the clock moves on meanwhile.
-    const wave = squareWave(hz);
     const now = audio.currentTime;
     let t0;
     if (startNs === chainEndNs && chainEndTime >= now) {
@@ -179,8 +173,7 @@ var ReelixPage = (function () {
       t0 = Math.max(now, now + LEAD_S + (startNs / 1e6 - performance.now()) / 1000);
     }
     const t1 = t0 + (endNs - startNs) / 1e9;
-    const osc = audio.createOscillator();
-    osc.setPeriodicWave(wave);
+    const osc = square();
     osc.frequency.value = hz;
     osc.connect(gain);
     osc.start(t0);
@@ -203,8 +196,7 @@ var ReelixPage = (function () {
   page.bell = guarded(function () {
     if (!audio || audio.state !== 'running') return;
     const now = audio.currentTime;
-    const osc = audio.createOscillator();
-    osc.setPeriodicWave(squareWave(896));
+    const osc = square();
     osc.frequency.value = 896;
     osc.connect(gain);
     osc.start(now);
