@@ -242,6 +242,12 @@ std::string Console::pollKey() {
     return "";
   }
   if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) emptyPolls_ = 0;
+  if (lastOp_ == LastOp::StickRead && host_.joystick.readingsWaiting()) {
+    // The stick has moved further than the loop has looked yet: no sleep
+    // until it has seen every position.
+    emptyPolls_ = 0;
+    return "";
+  }
   lastOp_ = LastOp::EmptyPoll;
   if (++emptyPolls_ > kBusyPollsBeforeSleep) sleepUntilNs(nextTickDeadline(), true);
   return "";
@@ -539,7 +545,7 @@ void Console::runCommand(std::string_view commandLine) {
 int Console::readStickY() {
   serviceEvents();
   if (auto y = host_.joystick.readStickY()) lastStickY_ = std::clamp(*y, 0, 255);
-  if (lastOp_ != LastOp::EmptyPoll) lastOp_ = LastOp::StickRead;
+  lastOp_ = LastOp::StickRead;
   return lastStickY_;
 }
 

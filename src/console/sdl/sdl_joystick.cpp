@@ -1,10 +1,16 @@
 #include "console/sdl/sdl_joystick.h"
 
+#include <algorithm>
+
 namespace reelix {
 
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+// Readings further apart than this are separate looks at the stick, not one
+// loop reading it without pause.
+constexpr Uint32 kReadingGapMs = 120;
 
 // Bit of button b (0 for button 1, 1 for button 2) of joystick slot s (0 for
 // A, 1 for B): A1, B1, A2, B2.
@@ -58,6 +64,13 @@ void SdlJoystick::attach(int deviceIndex) {
   if (!d.joystick) return;
   d.id = SDL_JoystickInstanceID(d.joystick);
   slots_[slot] = d;
+  if (slot == 0) {
+    // What SDL reports of the new A in this round of events is already in
+    // its state as it stands.
+    moves_.count = 0;
+    lastValue_ = axisNow().value_or(0);
+    attachedA_ = true;
+  }
 }
 
 void SdlJoystick::detach(SDL_JoystickID id) {
@@ -80,6 +93,7 @@ void SdlJoystick::attachWaiting() {
 }
 
 void SdlJoystick::pump() {
+  attachedA_ = false;
   SDL_PumpEvents();
   SDL_Event ev;
   while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -89,6 +103,16 @@ void SdlJoystick::pump() {
         break;
       case SDL_JOYDEVICEREMOVED:
         detach(ev.jdevice.which);
+        break;
+      case SDL_JOYAXISMOTION:
+        if (!attachedA_ && slots_[0].joystick && ev.jaxis.which == slots_[0].id &&
+            !slots_[0].controller && ev.jaxis.axis == 1)
+          moved(ev.jaxis.value);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (!attachedA_ && slots_[0].controller && ev.caxis.which == slots_[0].id &&
+            ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          moved(ev.caxis.value);
         break;
       case SDL_JOYBUTTONDOWN: {
         int slot = slotOf(ev.jbutton.which);
@@ -118,19 +142,53 @@ bool SdlJoystick::down(const Device& d, int button) const {
   return button < SDL_JoystickNumButtons(d.joystick) && SDL_JoystickGetButton(d.joystick, button);
 }
 
+int SdlJoystick::readingOf(int v) {
+  constexpr int kLive = 32768 - kDeadZone;
+  if (v >= -kDeadZone && v <= kDeadZone) return 100;
+  if (v > 0) return 100 + ((v - kDeadZone) * 100 + kLive / 2) / kLive;
+  return std::max(0, 100 - ((-v - kDeadZone) * 100 + kLive / 2) / kLive);
+}
+
+void SdlJoystick::moved(int axisValue) {
+  int latest = moves_.count > 0 ? moves_.value[(moves_.head + moves_.count - 1) % Moves::kCapacity]
+                                : lastValue_;
+  if (axisValue == latest) return;
+  if (moves_.count == Moves::kCapacity) {
+    // The oldest position gives way.
+    moves_.head = (moves_.head + 1) % Moves::kCapacity;
+    --moves_.count;
+  }
+  moves_.value[(moves_.head + moves_.count) % Moves::kCapacity] = axisValue;
+  ++moves_.count;
+}
+
+std::optional<int> SdlJoystick::axisNow() const {
+  const Device& a = slots_[0];
+  if (!a.joystick) return std::nullopt;
+  if (a.controller) return SDL_GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
+  if (SDL_JoystickNumAxes(a.joystick) > 1) return SDL_JoystickGetAxis(a.joystick, 1);
+  return std::nullopt;
+}
+
 std::optional<int> SdlJoystick::readStickY() {
   pump();
+  const Uint32 now = SDL_GetTicks();
+  if (now - lastReadMs_ > kReadingGapMs) moves_.count = 0;
+  lastReadMs_ = now;
   const Device& a = slots_[0];
-  if (!a.joystick || !SDL_JoystickGetAttached(a.joystick)) return std::nullopt;
-  int v = 0;
-  if (a.controller) {
-    v = SDL_GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
-  } else if (SDL_JoystickNumAxes(a.joystick) > 1) {
-    v = SDL_JoystickGetAxis(a.joystick, 1);
-  } else {
+  std::optional<int> v;
+  if (a.joystick && SDL_JoystickGetAttached(a.joystick)) v = axisNow();
+  if (!v) {
+    moves_.count = 0;
     return std::nullopt;
   }
-  return (v + 32768) >> 8;
+  if (moves_.count > 0) {
+    v = moves_.value[moves_.head];
+    moves_.head = (moves_.head + 1) % Moves::kCapacity;
+    --moves_.count;
+  }
+  lastValue_ = *v;
+  return readingOf(*v);
 }
 
 Joystick::Buttons SdlJoystick::takeButtons() {
