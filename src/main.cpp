@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::string note = speechSink->note();
     speechSink.reset();
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-    if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
+    if (std::string n = devices.notes(); !n.empty()) std::fprintf(stderr, "%s\n", n.c_str());
   };
   Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
             *devices.joystick, commands,  *speechSink};
