@@ -35,6 +35,9 @@ class JoystickOnFirstReading final : public Joystick {
     return stick_ ? stick_->readStickY() : std::nullopt;
   }
   Buttons takeButtons() override { return stick_ ? stick_->takeButtons() : Buttons{}; }
+  void pump() {
+    if (stick_) stick_->pump();
+  }
   const std::string& whyNot() const { return whyNot_; }
 
  private:
@@ -74,7 +77,10 @@ SdlDevices openSdlDevices(Clock& clock) {
     // The first tone then finds SDL loaded.
     d.loader = std::thread([] { sdlLibrary(); });
   }
-  d.joystick = std::make_unique<JoystickOnFirstReading>();
+  auto joystick = std::make_unique<JoystickOnFirstReading>();
+  JoystickOnFirstReading* j = joystick.get();
+  d.takeDeviceEvents = [j] { j->pump(); };
+  d.joystick = std::move(joystick);
   return d;
 }
 

@@ -5,6 +5,7 @@
 // (if any) on standard error once the terminal has been given back.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -25,6 +26,9 @@ struct SdlDevices {
   // (why)" when there was no audio device for a tone). Never shown on the
   // game's screen.
   std::string notes() const;
+  // Takes the joystick's events from SDL's queue, for a window host that
+  // reads the rest (nothing until the joystick has been started).
+  std::function<void()> takeDeviceEvents;
 
   std::thread loader;  // loads SDL beside the first screen
 };

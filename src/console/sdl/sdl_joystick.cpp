@@ -85,8 +85,12 @@ void SdlJoystick::attachWaiting() {
 
 void SdlJoystick::pump() {
   sdl_->PumpEvents();
+  // A window's events are the window's.
+  const bool window = sdl_->WasInit(SDL_INIT_VIDEO) != 0;
+  const Uint32 first = window ? SDL_JOYAXISMOTION : SDL_FIRSTEVENT;
+  const Uint32 last = window ? SDL_FINGERDOWN - 1 : SDL_LASTEVENT;
   SDL_Event ev;
-  while (sdl_->PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (sdl_->PeepEvents(&ev, 1, SDL_GETEVENT, first, last) > 0) {
     switch (ev.type) {
       case SDL_JOYDEVICEADDED:
         attach(ev.jdevice.which);

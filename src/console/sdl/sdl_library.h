@@ -20,6 +20,7 @@ namespace reelix {
   X(PauseAudioDevice)            \
   X(CloseAudioDevice)            \
   X(PumpEvents)                  \
+  X(WasInit)                     \
   X(PeepEvents)                  \
   X(NumJoysticks)                \
   X(IsGameController)            \
@@ -36,9 +37,26 @@ namespace reelix {
   X(JoystickGetDeviceInstanceID) \
   X(JoystickInstanceID)          \
   X(JoystickNumAxes)             \
+  X(ConvertPixels)               \
+  X(CreateWindow)                \
+  X(DestroyWindow)               \
+  X(EventState)                  \
+  X(FlushEvents)                 \
+  X(GetDisplayUsableBounds)      \
+  X(GetWindowFlags)              \
+  X(GetWindowSurface)            \
+  X(LockSurface)                 \
+  X(PushEvent)                   \
+  X(SetWindowFullscreen)         \
+  X(SetWindowMinimumSize)        \
+  X(StartTextInput)              \
+  X(StopTextInput)               \
+  X(UnlockSurface)               \
+  X(UpdateWindowSurfaceRects)    \
+  X(WaitEventTimeout)            \
   X(JoystickNumButtons)
 
-// The SDL functions the speaker and the joystick use, by their names without
+// The SDL functions the speaker, the joystick and the window use, by their names without
 // the SDL_ prefix.
 struct SdlLibrary {
 #define REELIX_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
