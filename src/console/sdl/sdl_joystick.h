@@ -3,8 +3,6 @@
 // devices plugged in or pulled out are seen at the next reading.
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "console/host.h"
+#include "console/sdl/sdl_library.h"
 
 namespace reelix {
 
@@ -43,7 +42,7 @@ class SdlJoystick final : public Joystick {
   void pump();
 
  private:
-  SdlJoystick() = default;
+  explicit SdlJoystick(const SdlLibrary& sdl) : sdl_(&sdl) {}
   struct Device {
     SDL_JoystickID id = -1;
     SDL_Joystick* joystick = nullptr;
@@ -59,6 +58,7 @@ class SdlJoystick final : public Joystick {
   // A's axis as it stands, or nothing when A has no such axis.
   std::optional<int> axisNow() const;
 
+  const SdlLibrary* sdl_;
   std::array<Device, 2> slots_{};
   std::uint8_t pressed_ = 0;
   // A's axis values as SDL reported them, oldest first, not yet read.
@@ -71,7 +71,7 @@ class SdlJoystick final : public Joystick {
   // The value last handed on or queued: SDL repeats a value at times (when a
   // device opens), and a repeat is no movement.
   int lastValue_ = 0;
-  Uint32 lastReadMs_ = 0;
+  std::int64_t lastReadMs_ = -1000;
   bool attachedA_ = false;  // A was attached in this round of events
 };
 
