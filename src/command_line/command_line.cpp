@@ -50,6 +50,7 @@ std::string usageText(const std::string& samples) {
       "  REELIX_SPEECH       speechd, or command:<command line>; unset: no speech\n"
       "  REELIX_SPEECH_RATE  speech-dispatcher's rate, -100 to 100\n"
       "  REELIX_BLINK        software (the default), terminal or none\n"
+      "  REELIX_COLOURS      terminal: the terminal's 16 colours, never 24-bit ones\n"
       "  REELIX_AUDIO        none: no sound\n"
       "  REELIX_VOLUME       loudness, 0 to 100 (default 35)\n"
       "  COMSPEC             a command interpreter given /C and the game's commands\n"

@@ -276,7 +276,7 @@ TEST_F(ConsoleTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   con.closeFile(2);
   char buf[16] = {};
   f = std::fopen(target.c_str(), "r");
-  std::fgets(buf, sizeof buf, f);
+  EXPECT_NE(std::fgets(buf, sizeof buf, f), nullptr);
   std::fclose(f);
   EXPECT_STREQ(buf, "precious");
   std::remove(link.c_str());
@@ -353,7 +353,7 @@ TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
   FILE* f = std::fopen(name.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buf[32] = {};
-  std::fread(buf, 1, sizeof buf - 1, f);
+  EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, f), 0u);
   std::fclose(f);
   EXPECT_STREQ(buf, "@prompt $e[0m\r\n");
   std::remove(name.c_str());
