@@ -50,13 +50,33 @@ cells_text() { "$check" text "$REELIX_WINDOW_CELLS" 2>/dev/null; }
 wait_cells() {
   local deadline=$((SECONDS + 20))
   while ((SECONDS < deadline)); do
-    cells_text | grep -qF -- "$1" && return 0
+    cells_text | grep -F -- "$1" >/dev/null && return 0
     sleep 0.1
   done
   fail "the window never showed: $1 (it shows: $(cells_text | grep -v '^ *$' | head -5))"
 }
 press() { xdotool key --window "$window" "$@"; }
 typed() { xdotool type --window "$window" "$1"; }
+# answer PROMPT NEXT COMMAND...: at the prompt, runs the command (keys) and
+# waits until the window shows NEXT. Keys that landed while the game was still
+# draining the keyboard are given again.
+answer() {
+  local prompt=$1 next=$2 tries=0
+  shift 2
+  wait_cells "$prompt"
+  "$@"
+  until cells_text | grep -F -- "$next" >/dev/null; do
+    sleep 0.2
+    tries=$((tries + 1))
+    if ((tries % 15 == 0)) && cells_text | grep -F -- "$prompt" >/dev/null; then "$@"; fi
+    if ((tries > 150)); then fail "the game did not move on from: $prompt"; fi
+  done
+  return 0
+}
+money() {
+  typed 5
+  press Return
+}
 # same_picture WHAT: a screenshot of the window shows the cells exactly; a
 # shot taken while the window was being drawn is taken again.
 same_picture() {
@@ -83,27 +103,21 @@ same_picture() {
 wait_cells "Welcome to my favorite casino"
 wait_cells "or press M for more information"
 same_picture "the door"
-typed q
-wait_cells "how much money did you bring"
-typed 5
-press Return
-wait_cells "Press #1 for keyboard"
-typed 1
-wait_cells "Press Enter to insert coin"
+answer "or press M for more information" "how much money did you bring" typed q
+answer "how much money did you bring" "Press #1 for keyboard" money
+answer "Press #1 for keyboard" "Press Enter to insert coin" typed 1
 same_picture "the coin prompt"
-press Return
-wait_cells "Press Enter to pull the arm"
-press Return
-wait_cells "Press Enter to insert coin"
+answer "Press Enter to insert coin" "Press Enter to pull the arm" press Return
+answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
 same_picture "after a round"
-press Escape
-wait_cells "Press M to Move to a differant slot machine"
+answer "Press Enter to insert coin" "Press M to Move to a differant slot machine" press Escape
 same_picture "the summary"
 typed E
 
 status=0
-for ((i = 0; i < 100; ++i)); do
+for ((i = 1; i <= 200; ++i)); do
   kill -0 "$game" 2>/dev/null || break
+  ((i % 30 == 0)) && typed E
   sleep 0.1
 done
 wait "$game" || status=$?
