@@ -76,7 +76,7 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   std::string note = speechSink->note();
   speechSink.reset();
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
+  if (std::string n = devices.notes(); !n.empty()) std::fprintf(stderr, "%s\n", n.c_str());
 }
 
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
