@@ -107,3 +107,11 @@ package:
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs >/dev/null
 	@python3 bench/bench.py $(BUILD) --json $(BUILD)/bench/results.json $(BENCH_FLAGS)
+
+# Redraws the README's pictures: the text one in README.md, the colour one and
+# the animated round in doc/.
+.PHONY: pictures
+pictures: build
+	@$(BUILD)/screen_picture data/sltwheel.dat README.md
+	@$(BUILD)/screen_picture data/sltwheel.dat --png doc/cabinet.png
+	@$(BUILD)/screen_picture data/sltwheel.dat --spin doc/spin.png
