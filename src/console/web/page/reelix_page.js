@@ -57,6 +57,8 @@ var ReelixPage = (function () {
   };
 
   // ---- keys, as the PC gives them: a character, or 0x100 and a scan code
+  // Like every host's key queue, 15 keys wait and the rest are dropped. They
+  // wait here, on the page's side, because they come while the game sleeps.
   const KEY_LIMIT = 15;
   const SCAN = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
