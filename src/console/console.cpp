@@ -228,6 +228,14 @@ void Console::printFormatted(int target, std::string_view pattern, double value,
 std::string Console::pollKey() {
   const bool delivered = serviceEvents();
   flush();
+  if (!heldKeys_.empty()) {
+    std::string key = std::move(heldKeys_.front());
+    heldKeys_.pop_front();
+    lastOp_ = LastOp::Other;
+    emptyPolls_ = 0;
+    host_.consoleText.keyTaken();
+    return key;
+  }
   if (auto key = host_.keys.pollKey()) {
     lastOp_ = LastOp::Other;
     emptyPolls_ = 0;
@@ -451,7 +459,9 @@ void Console::openFile(int number, const std::string& name, FileMode mode) {
     f->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (f->fd < 0) fail(failureForErrno(errno, false), "creating " + name);
   } else {
-    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits in the open itself: a FIFO with no writer opens at once
+    // (and reads as empty), a device does not become the controlling terminal.
+    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
     struct stat st {};
     if (::fstat(f->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -497,21 +507,47 @@ int Console::readByte(int number) {
   if (f.mode != FileMode::Input) fail(Failure::IllegalFunctionCall, "read from an output file");
   if (f.readPos >= f.buffer.size()) {
     if (f.atEnd) return -1;
-    f.buffer.resize(64 * 1024);
-    f.readPos = 0;
-    for (;;) {
-      ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
-      f.buffer.resize(static_cast<std::size_t>(n));
-      if (n == 0) {
-        f.atEnd = true;
-        return -1;
-      }
-      break;
+    try {
+      refill(f);
+    } catch (const BreakAtLineInput&) {
+      closeFile(number);
+      throw;
     }
+    if (f.atEnd) return -1;
   }
   return static_cast<unsigned char>(f.buffer[f.readPos++]);
+}
+
+void Console::refill(OpenFile& f) {
+  f.buffer.resize(64 * 1024);
+  f.readPos = 0;
+  for (;;) {
+    // However long the file (a device, a huge file), the player can still
+    // break off with Ctrl-C between two pieces of it.
+    watchForBreak();
+    ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A pipe whose writer has nothing yet: wait a tick, or for a key.
+      flush();
+      host_.clock.sleepUntil(nextTickDeadline(), true);
+      continue;
+    }
+    if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
+    f.buffer.resize(static_cast<std::size_t>(n));
+    if (n == 0) f.atEnd = true;
+    return;
+  }
+}
+
+void Console::watchForBreak() {
+  while (std::optional<std::string> key = host_.keys.pollKey()) {
+    if (*key == "\x03") {
+      heldKeys_.clear();
+      throw BreakAtLineInput{};
+    }
+    if (heldKeys_.size() < kMaxHeldKeys) heldKeys_.push_back(std::move(*key));
+  }
 }
 
 // ---------------------------------------------------------------- commands
@@ -632,6 +668,7 @@ void Console::hitAnyKey() {
     // A short pause, then only a key pressed from now on counts.
     std::int64_t until = host_.clock.monotonicNs() + 250'000'000;
     while (host_.clock.monotonicNs() < until) sleepUntilNs(until, false);
+    heldKeys_.clear();
     while (host_.keys.pollKey()) {
     }
     lastOp_ = LastOp::Other;
