@@ -6,18 +6,28 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/note_text.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
 #include "game/game.h"
 
+namespace {
+
+// One line on standard error, with whatever came from outside made harmless.
+void note(const std::string& text) {
+  std::fputs((reelix::printableNote(text) + "\n").c_str(), stderr);
+}
+
+}  // namespace
+
 int main() {
   using namespace reelix;
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
-    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    note("reelix: " + error);
     return 1;
   }
   TerminalCommands commands(*terminal);
@@ -26,10 +36,10 @@ int main() {
       speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
   // After the terminal is restored: what went wrong with speech, if anything.
   auto speechNote = [&] {
-    std::string note = speechSink->note();
+    std::string text = speechSink->note();
     speechSink.reset();
-    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-    if (!devices.notes.empty()) std::fprintf(stderr, "%s\n", devices.notes.c_str());
+    if (!text.empty()) note(text);
+    if (!devices.notes.empty()) note(devices.notes);
   };
   Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
             *devices.joystick, commands,  *speechSink};
@@ -39,7 +49,7 @@ int main() {
     status = runProgram(console);
   } catch (const std::exception& e) {
     terminal->restore();
-    std::fprintf(stderr, "reelix: %s\n", e.what());
+    note(std::string("reelix: ") + e.what());
     speechNote();
     return 255;
   } catch (...) {
@@ -49,7 +59,7 @@ int main() {
     return 255;
   }
   terminal->restore();
-  if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
+  if (!terminal->fatalNote().empty()) note(terminal->fatalNote());
 #ifdef REELIX_DATA_DIR
   if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
     std::fputs(

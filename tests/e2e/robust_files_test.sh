@@ -69,6 +69,22 @@ answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
 expect_status 0 'after the missing help document the game'
 expect_restored 'the missing help document'
+# A folder whose name holds control sequences: the note on standard error
+# shows them written out, and the terminal's title and colours stay.
+evil=$'x\e]2;PWNED\a\e[41m\e[2J'
+mkdir "$work/$evil"
+keys "cd $(printf '%q' "$work/$evil")" Enter
+E2E_REDIRECT="2>'$work/.err'" run_game
+wait_for 'File not found'
+sleep 0.5
+keys x
+expect_status 255 'in a folder with control bytes in its name the game'
+grep -qF 'x\e]2;PWNED\x07\e[41m\e[2J/sltwheel.dat' "$work/.err" ||
+  fail "the note does not show the folder's control bytes written out: $(cat -v "$work/.err")"
+grep -q $'\e' "$work/.err" && fail "the note holds a raw escape: $(cat -v "$work/.err")"
+[[ $(pane_format '#{pane_title}') != PWNED ]] || fail "the folder's name set the terminal's title"
+keys "cd '$work' && clear" Enter
+
 # Wheel files that are not ordinary files.
 mv "$work/sltwheel.dat" "$work/wheel.keep"
 mkfifo "$work/sltwheel.dat"
