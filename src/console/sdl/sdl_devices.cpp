@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,16 +40,21 @@ class QuietStderr {
   int saved_ = -1;
 };
 
-int volumeSetting() {
-  const char* v = std::getenv("REELIX_VOLUME");
-  if (!v || !*v) return SdlSpeaker::kDefaultVolume;
-  char* end = nullptr;
-  long n = std::strtol(v, &end, 10);
-  if (*end != '\0' || n < 0 || n > 100) return SdlSpeaker::kDefaultVolume;
-  return static_cast<int>(n);
-}
-
 }  // namespace
+
+int volumeFrom(const char* value, std::string& note) {
+  if (value == nullptr || *value == '\0') return SdlSpeaker::kDefaultVolume;
+  char* end = nullptr;
+  double n = std::strtod(value, &end);
+  while (end != value && (*end == ' ' || *end == '\t')) ++end;
+  if (end == value || *end != '\0' || std::isnan(n)) {
+    note = "REELIX_VOLUME=\"" + std::string(value) +
+           "\" is not a number from 0 to 100; the volume is " +
+           std::to_string(SdlSpeaker::kDefaultVolume);
+    return SdlSpeaker::kDefaultVolume;
+  }
+  return static_cast<int>(std::lround(std::clamp(n, 0.0, 100.0)));
+}
 
 SdlDevices openSdlDevices(Clock& clock) {
   SdlDevices d;
@@ -57,7 +64,9 @@ SdlDevices openSdlDevices(Clock& clock) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   const char* audio = std::getenv("REELIX_AUDIO");
-  int volume = volumeSetting();
+  std::string volumeNote;
+  int volume = volumeFrom(std::getenv("REELIX_VOLUME"), volumeNote);
+  if (!volumeNote.empty()) d.notes = "reelix: " + volumeNote;
   if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
     d.speaker = std::make_unique<SilentSpeaker>();
   } else {
@@ -67,7 +76,8 @@ SdlDevices openSdlDevices(Clock& clock) {
     d.speaker = SdlSpeaker::open(clock, options, whyNot);
     if (!d.speaker) {
       d.speaker = std::make_unique<SilentSpeaker>();
-      d.notes = "reelix: no sound (" + whyNot + ")";
+      std::string line = "reelix: no sound (" + whyNot + ")";
+      d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);
     }
   }
 

@@ -26,7 +26,8 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
       {nullptr, "60", "disk", true, false},
       {"none", nullptr, "disk", false, false},
       {nullptr, "0", "disk", false, false},
-      {nullptr, "loud", "disk", true, false},  // not a number: the default
+      {nullptr, "loud", "disk", true, true},  // not a number: the default, and said
+      {nullptr, "-5", "disk", false, false},  // below the range: silent
       // No audio device: silent, and said once in the notes.
       {nullptr, nullptr, "no-such-driver", false, true},
   };
@@ -44,7 +45,8 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     EXPECT_EQ(d.notes.empty(), !c.noted) << d.notes;
     if (c.noted) {
       EXPECT_EQ(d.notes.find('\n'), std::string::npos);
-      EXPECT_EQ(d.notes.rfind("reelix: no sound (", 0), 0u) << d.notes;
+      EXPECT_EQ(d.notes.rfind(c.volume ? "reelix: REELIX_VOLUME=" : "reelix: no sound (", 0), 0u)
+          << d.notes;
     }
     // Tones and stops are taken either way.
     d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
@@ -56,6 +58,34 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   std::filesystem::remove_all(dir);
+}
+
+TEST(SdlDevices, VolumeIsClampedAndAWordIsReported) {
+  struct Case {
+    const char* value;
+    int volume;
+    bool noted;
+  } cases[] = {
+      {nullptr, SdlSpeaker::kDefaultVolume, false},
+      {"", SdlSpeaker::kDefaultVolume, false},
+      {"60", 60, false},
+      {"-5", 0, false},
+      {"1e9", 100, false},
+      {"100.4", 100, false},
+      {"0", 0, false},
+      {"loud", SdlSpeaker::kDefaultVolume, true},
+      {"50%", SdlSpeaker::kDefaultVolume, true},
+      {"nan", SdlSpeaker::kDefaultVolume, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    std::string note;
+    EXPECT_EQ(volumeFrom(c.value, note), c.volume);
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.noted) {
+      EXPECT_NE(note.find(c.value), std::string::npos) << note;
+    }
+  }
 }
 
 }  // namespace
