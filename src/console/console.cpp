@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -452,12 +453,7 @@ void Console::openFile(int number, const std::string& name, FileMode mode) {
   if (mode == FileMode::Output && isConsoleName(name)) {
     f->consoleDevice = true;
   } else if (mode == FileMode::Output) {
-    // A new file of our own: whatever stood under that name (a link, another
-    // user's file) is removed, and the file is created exclusively.
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-      fail(failureForErrno(errno, false), "creating " + name);
-    f->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (f->fd < 0) fail(failureForErrno(errno, false), "creating " + name);
+    f->fd = createFresh(name);
   } else {
     // Never waits in the open itself: a FIFO with no writer opens at once
     // (and reads as empty), a device does not become the controlling terminal.
@@ -470,6 +466,22 @@ void Console::openFile(int number, const std::string& name, FileMode mode) {
     }
   }
   files_[number] = std::move(f);
+}
+
+int Console::createFresh(const std::string& name) {
+  // A new file of our own: whatever stood under that name (a link, another
+  // user's file) is removed, and the file is created exclusively, so nothing
+  // is ever written through a link. Another game in the same folder may
+  // create the file between the two steps: then both steps are tried again.
+  constexpr int kTries = 8;
+  for (int attempt = 1;; ++attempt) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+      fail(failureForErrno(errno, false), "creating " + name);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == kTries)
+      fail(failureForErrno(errno, false), "creating " + name);
+  }
 }
 
 void Console::closeFile(int number) {

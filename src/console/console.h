@@ -131,6 +131,7 @@ class Console {
   std::int64_t nextTickDeadline();
   OpenFile& file(int number);
   void refill(OpenFile& f);
+  int createFresh(const std::string& name);
   // Takes the keys typed so far into heldKeys_; throws on Ctrl-C.
   void watchForBreak();
   std::string waitForKey();
