@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Thin wrapper around CMake: `make play` and `make test` are the two set-up commands.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

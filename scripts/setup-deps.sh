@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build and the tests need, only those missing.
 # Uses sudo when not run as root; does nothing when everything is present.
 set -euo pipefail
@@ -11,6 +12,7 @@ packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
+  console-data zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "$purpose" in

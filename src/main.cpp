@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program on a real terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "command_line/command_line.h"
 #include "console/console.h"
 #include "console/note_text.h"
 #include "console/sdl/sdl_devices.h"
@@ -20,10 +23,40 @@ void note(const std::string& text) {
   std::fputs((reelix::printableNote(text) + "\n").c_str(), stderr);
 }
 
+// The usage or the version on standard output, line by line made harmless as
+// the notes are; status 1 when it cannot be written.
+int answer(const std::string& text) {
+  std::string shown;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    shown += reelix::printableNote(std::string_view(text).substr(from, end - from));
+    if (end < text.size()) shown += '\n';
+    from = end + 1;
+  }
+  std::fputs(shown.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fputs("reelix: cannot write to standard output\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace reelix;
+  // Older installations kept the samples outside the games folder.
+  const std::string samples = sampleFolder({REELIX_DATA_DIR, REELIX_OLD_DATA_DIR});
+  switch (readCommandLine(argc, argv)) {
+    case CommandLineRequest::Help:
+      return answer(usageText(samples));
+    case CommandLineRequest::Version:
+      return answer(versionText(REELIX_VERSION));
+    case CommandLineRequest::Play:
+      break;
+  }
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
@@ -60,13 +93,10 @@ int main() {
   }
   terminal->restore();
   if (!terminal->fatalNote().empty()) note(terminal->fatalNote());
-#ifdef REELIX_DATA_DIR
   if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    std::fputs(
-        "reelix: the game reads sltwheel.dat from the current directory; the sample files "
-        "are in " REELIX_DATA_DIR " (cp " REELIX_DATA_DIR "/* .)\n",
-        stderr);
-#endif
+    note(
+        "reelix: the game reads sltwheel.dat from the current directory; the sample files are in " +
+        samples + " (cp " + samples + "/* .)");
   speechNote();
   return status;
 }

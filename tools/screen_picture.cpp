@@ -6,18 +6,28 @@
 //
 //   screen_picture WHEELFILE            prints the picture
 //   screen_picture WHEELFILE README.md  writes it into the README's picture block
+//   screen_picture WHEELFILE --png FILE [--scale N]
+//                                       writes it as the VGA showed it, as a PNG
+//   screen_picture WHEELFILE --apng FILE [--scale N]
+//                                       the same, blinking: an animated PNG
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/headless/headless_host.h"
+#include "console/pixel/pixel_screen.h"
+#include "console/pixel/png_writer.h"
 #include "game/game.h"
 
 namespace {
@@ -39,7 +49,12 @@ std::string pictureOf(const reelix::CellScreen& screen) {
   return out;
 }
 
-std::string takePicture(const fs::path& wheelFile) {
+struct Shot {
+  reelix::CellScreen screen;
+  reelix::CursorState cursor;
+};
+
+Shot takePicture(const fs::path& wheelFile) {
   using namespace reelix;
   const fs::path home = fs::current_path();
   const fs::path work =
@@ -51,7 +66,7 @@ std::string takePicture(const fs::path& wheelFile) {
   HeadlessHost host;
   host.setTimeOfDay(21, 4, 30);
   int coinPrompts = 0;
-  std::string picture;
+  std::optional<Shot> picture;
   // The player answers whatever the screen asks.
   host.onIdle = [&] {
     const CellScreen& screen = host.presented();
@@ -63,7 +78,7 @@ std::string takePicture(const fs::path& wheelFile) {
       host.type("1");
     } else if (screen.bytes(22, 20, 26) == "Press Enter to insert coin") {
       if (++coinPrompts == 2) {
-        picture = pictureOf(screen);
+        picture = Shot{screen, host.presentedCursor()};
         return false;
       }
       host.pushKey("\r");
@@ -80,13 +95,13 @@ std::string takePicture(const fs::path& wheelFile) {
     runProgram(console);
     failure = "the game ended before the picture was taken";
   } catch (const ScriptExhausted&) {
-    if (picture.empty()) failure = "the game stopped before the second coin prompt";
+    if (!picture) failure = "the game stopped before the second coin prompt";
   }
   if (!host.fatalNote.empty()) failure = host.fatalNote;
   fs::current_path(home);
   fs::remove_all(work);
   if (!failure.empty()) throw std::runtime_error(failure);
-  return picture;
+  return *picture;
 }
 
 void writeIntoReadme(const fs::path& readme, const std::string& picture) {
@@ -103,19 +118,69 @@ void writeIntoReadme(const fs::path& readme, const std::string& picture) {
   std::ofstream(readme, std::ios::binary | std::ios::trunc) << all;
 }
 
+// The whole screen, each pixel `scale` times across and down; with `animated`,
+// its blinking cells on and off at the VGA's pace.
+std::string pngOf(const Shot& shot, int scale, bool animated) {
+  using namespace reelix;
+  PixelScreen pixels;
+  auto frameAt = [&](std::int64_t ns) {
+    pixels.update(shot.screen, shot.cursor, vga::blinkPhaseAt(ns));
+    return png::crop(pixels.rgba(), PixelScreen::kStride, 0, 0, PixelScreen::kWidth,
+                     PixelScreen::kHeight, scale);
+  };
+  if (!animated) return png::encode(frameAt(0));
+  // One frame for every change of the picture over a whole blink cycle.
+  std::vector<png::Frame> frames;
+  std::int64_t t = 0;
+  const std::int64_t cycleEnd = vga::frameStartNs(2 * vga::kTextBlinkFrames);
+  while (t < cycleEnd) {
+    png::Picture picture = frameAt(t);
+    const std::int64_t next = std::min(pixels.nextChangeNs(t).value_or(cycleEnd), cycleEnd);
+    frames.push_back({std::move(picture), static_cast<int>((next - t + 500'000) / 1'000'000)});
+    t = next;
+  }
+  return png::encodeAnimated(frames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: %s WHEELFILE [README.md]\n", argv[0]);
+  const std::string usage = std::string("usage: ") + argv[0] +
+                            " WHEELFILE [README.md | --png FILE | --apng FILE] [--scale N]\n";
+  if (argc < 2) {
+    std::fputs(usage.c_str(), stderr);
+    return 2;
+  }
+  std::string readme, pngFile;
+  bool animated = false;
+  int scale = 1;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--png" || arg == "--apng") && i + 1 < argc) {
+      pngFile = argv[++i];
+      animated = arg == "--apng";
+    } else if (arg == "--scale" && i + 1 < argc) {
+      scale = std::atoi(argv[++i]);
+    } else if (readme.empty() && arg.rfind("--", 0) != 0) {
+      readme = arg;
+    } else {
+      scale = 0;
+    }
+  }
+  if (scale < 1 || scale > 8 || (!readme.empty() && !pngFile.empty())) {
+    std::fputs(usage.c_str(), stderr);
     return 2;
   }
   try {
-    std::string picture = takePicture(fs::absolute(argv[1]));
-    if (argc == 3) {
-      writeIntoReadme(argv[2], picture);
+    const Shot shot = takePicture(fs::absolute(argv[1]));
+    if (!pngFile.empty()) {
+      std::ofstream out(pngFile, std::ios::binary | std::ios::trunc);
+      out << pngOf(shot, scale, animated);
+      if (!out.flush()) throw std::runtime_error("cannot write " + pngFile);
+    } else if (!readme.empty()) {
+      writeIntoReadme(readme, pictureOf(shot.screen));
     } else {
-      std::cout << picture;
+      std::cout << pictureOf(shot.screen);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "screen_picture: %s\n", e.what());

@@ -166,8 +166,8 @@ void Console::moveCursor(int row, int col) {
 void Console::setColour(int fg, int bg) {
   serviceEvents();
   lastOp_ = LastOp::Other;
-  if (fg < 0 || fg > 31 || bg < 0 || bg > 15) fail(Failure::IllegalFunctionCall, "setColour");
-  attr_ = makeAttr(fg, bg & 7);
+  if (fg < 0 || fg > 31 || bg < 0 || bg > 7) fail(Failure::IllegalFunctionCall, "setColour");
+  attr_ = makeAttr(fg, bg);
 }
 
 void Console::lineEndOnScreen() {
@@ -338,7 +338,7 @@ std::string Console::readLine() {
           pos = 0;
         } else if (c >= 32 || c == 9) {
           if (typed.size() >= kMaxLine) {
-            host_.display.bell();
+            beep();
           } else {
             typed.insert(pos++, 1, static_cast<char>(c));
           }
@@ -617,10 +617,8 @@ void Console::setTriggerHandler(int event, std::function<void()> handler) {
 // ---------------------------------------------------------------- program
 
 void Console::resetProgram() {
-  for (int i = 1; i < static_cast<int>(files_.size()); ++i) {
-    if (files_[i] && files_[i]->fd >= 0) ::close(files_[i]->fd);
-    files_[i].reset();
-  }
+  // Closing writes out what is pending, as any close does.
+  closeAllFiles();
   host_.speaker.stop();
   toneEndNs_ = std::min(toneEndNs_, host_.clock.monotonicNs());
   triggerOn_ = 0;
@@ -672,10 +670,17 @@ int Console::reportBreak() {
 void Console::hitAnyKey() {
   cursorVisible_ = false;
   if (host_.display.interactive()) {
+    // The prompt comes after one empty line: the report's own line is ended
+    // first when it has not been (the break report's "*Break*").
+    std::string lineEnds = "\r\n";
+    if (col_ != 1) {
+      lineEndOnScreen();
+      lineEnds += "\r\n";
+    }
     lineEndOnScreen();
     const std::string prompt = "Hit any key to return to system";
     for (char ch : prompt) putScreenChar(static_cast<std::uint8_t>(ch), true);
-    host_.consoleText.write("\r\n" + prompt);
+    host_.consoleText.write(lineEnds + prompt);
     dirty_ = true;
     // A short pause, then only a key pressed from now on counts.
     std::int64_t until = host_.clock.monotonicNs() + 250'000'000;

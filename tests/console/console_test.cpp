@@ -145,10 +145,21 @@ TEST_F(ConsoleTest, ReadLineShowsPromptEchoAndRedo) {
 
 TEST_F(ConsoleTest, ReadLineRefusesPastTheLimitAndBreaksOnCtrlC) {
   con.moveCursor(22, 56);
-  host.type(std::string(300, '7') + "\r");
+  // Typed ten at a time as the line input takes them, with a tone sounding:
+  // each refusal waits for the tone like any beep.
+  int typed = 0;
+  host.onIdle = [&] {
+    if (typed == 300) return false;
+    host.type(typed == 290 ? "7777777777\r" : "7777777777");
+    typed += 10;
+    return true;
+  };
+  con.playTone(440, 18.2f);
   std::string line = con.readLine();
   EXPECT_EQ(line.size(), 255u);
-  EXPECT_EQ(host.bells.size(), 45u);
+  ASSERT_EQ(host.bells.size(), 45u);
+  EXPECT_GE(host.bells.front(), 1'000'000'000);
+  host.onIdle = nullptr;
   host.type("12\x03");
   EXPECT_THROW(con.readLine(), BreakAtLineInput);
 }
@@ -221,6 +232,63 @@ TEST_F(ConsoleTest, FatalReportWaitsForAKeyOnlyOnAnInteractiveConsole) {
   EXPECT_EQ(c2.reportFatal({Failure::InputPastEndOfFile, ""}), 255);
   EXPECT_EQ(c2.screen().bytes(1, 1, 22), "Input past end of file");
   EXPECT_EQ(c2.screen().bytes(3, 1, 3), "   ");
+}
+
+TEST_F(ConsoleTest, BothReportsLeaveOneEmptyLineBeforeThePrompt) {
+  // The break report's "*Break*" ends no line of its own; the fatal report's
+  // message does.
+  for (bool fatal : {true, false}) {
+    SCOPED_TRACE(fatal ? "fatal" : "break");
+    HeadlessHost h;
+    Console c(h.host());
+    c.openFile(1, "con", FileMode::Output);
+    c.moveCursor(20, 56);
+    c.printText(kScreen, "? 12", false);
+    h.pushKeyLater("k", 1'000'000'000);
+    if (fatal) {
+      c.reportFatal({Failure::IllegalFunctionCall, ""});
+    } else {
+      c.reportBreak();
+    }
+    const std::string first = fatal ? "Illegal function call" : "*Break*";
+    const int promptRow = fatal ? 23 : 22;
+    EXPECT_EQ(c.screen().bytes(promptRow - 2, fatal ? 1 : 60, first.size()), first);
+    EXPECT_EQ(c.screen().bytes(promptRow - 1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(c.screen().bytes(promptRow, 1, 31), "Hit any key to return to system");
+    EXPECT_NE(h.consoleText.find(first + "\r\n\r\nHit any key"), std::string::npos);
+  }
+}
+
+TEST_F(ConsoleTest, BackgroundsAboveSevenAreRefused) {
+  con.setColour(31, 7);
+  EXPECT_EQ(con.colour(), makeAttr(31, 7));
+  for (auto [fg, bg] : {std::pair{7, 8}, {7, 15}, {32, 0}, {-1, 0}, {7, -1}}) {
+    try {
+      con.setColour(fg, bg);
+      ADD_FAILURE() << fg << " on " << bg << " was accepted";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.failure, Failure::IllegalFunctionCall);
+    }
+  }
+  EXPECT_EQ(con.colour(), makeAttr(31, 7));
+}
+
+TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
+  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string name = std::string(dirTemplate) + "/smile.bat";
+  con.openFile(2, name, FileMode::Output);
+  con.printText(2, "@prompt $e[0m", true);
+  con.resetProgram();
+  EXPECT_FALSE(con.fileOpen(2));
+  FILE* f = std::fopen(name.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buf[32] = {};
+  std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "@prompt $e[0m\r\n");
+  std::remove(name.c_str());
+  rmdir(dirTemplate);
 }
 
 TEST_F(ConsoleTest, TriggerPressesOnlyWhileTheEventIsOn) {

@@ -46,6 +46,10 @@ answer "$door_prompt" d "$money_prompt"
 keys 12 C-c
 wait_for '*Break*'
 wait_for 'Hit any key to return to system'
+# One empty line between the break and the prompt.
+[[ $(screen_row 22) == *'? 12*Break*' ]] || fail "row 22 does not end with the break"
+expect_row 23 ''
+expect_row 24 'Hit any key to return to system'
 sleep 1
 [[ -e "$work/.play.status" ]] && fail "Ctrl-C ended the game without waiting for a key"
 keys x

@@ -40,7 +40,7 @@ field Recommends | grep -q 'libspeechd2' || fail "Recommends lacks libspeechd2: 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 game="$root/usr/games/reelix"
-samples="$root/usr/share/reelix"
+samples="$root/usr/share/games/reelix"
 for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$root/usr/share/man/man6/reelix.6.gz"; do
   [[ -e "$f" ]] || fail "the package lacks ${f#"$root"}"
 done
@@ -90,6 +90,6 @@ keys x
 expect_status 255 'a missing wheel file'
 grep -qF "$empty/sltwheel.dat" "$empty/stderr" ||
   fail "standard error does not name the file: $(cat "$empty/stderr")"
-grep -qF "/usr/share/reelix" "$empty/stderr" ||
+grep -qF "/usr/share/games/reelix" "$empty/stderr" ||
   fail "standard error does not name the sample files' place: $(cat "$empty/stderr")"
 echo "the package: ok"

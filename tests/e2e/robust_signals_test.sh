@@ -106,7 +106,9 @@ for sig in TERM HUP USR2; do
   stopped "$sig" 'with a speech command'
   sleep 0.3
   for p in $speaker; do
-    kill -0 "$p" 2>/dev/null && { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
+    # Ended: gone, or a zombie left to a parent that does not reap.
+    [[ $(ps -o stat= -p "$p" || true) == [^Z]* ]] &&
+      { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
   done
 done
 echo "signals: ok"

@@ -32,10 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned split = data[0] >> 1;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  // All at once.
+  // All at once: the queue keeps at most 15 keys and drops the rest whole.
+  reelix::KeyDecoder flooded(utf8);
+  flooded.feed(bytes, 0);
+  if (flooded.waiting() > reelix::KeyQueue::kCapacity) std::abort();
+  drain(flooded);
+  flooded.advance(kLater);
+  if (flooded.deadline()) std::abort();
+  drain(flooded);
+
+  // In reads of 14 bytes, which give at most 15 keys (a byte gives at most one,
+  // and an Escape held back from the read before one more), so none is dropped.
   reelix::KeyDecoder whole(utf8);
-  whole.feed(bytes, 0);
-  std::vector<std::string> keysWhole = drain(whole);
+  std::vector<std::string> keysWhole;
+  for (std::size_t at = 0; at < bytes.size(); at += 14) {
+    whole.feed(bytes.substr(at, 14), 0);
+    for (auto& k : drain(whole)) keysWhole.push_back(k);
+  }
   whole.advance(kLater);
   if (whole.deadline()) std::abort();
   for (auto& k : drain(whole)) keysWhole.push_back(k);

@@ -239,6 +239,88 @@ TEST_F(RoundLoopTest, AKeyTypedWhileTheReelsSpinIsDropped) {
   EXPECT_EQ(coinPrompts, 2);
 }
 
+// Keys typed in a flood while the reels spin or the win is celebrated: the
+// keyboard holds 15 of them, the two drains before the next coin prompt take
+// them all, and the prompt then waits for a key of its own.
+struct Flood {
+  const char* name;
+  bool repeat;  // Enter held down: one key every 33 ms for two seconds
+  std::string text;
+  bool celebration;  // during the win's celebration, else from the arm's pull on
+};
+void PrintTo(const Flood& flood, std::ostream* os) {
+  *os << flood.name;
+}
+
+class FloodTest : public RoundLoopTest, public ::testing::WithParamInterface<Flood> {};
+
+std::string pasted() {
+  std::string paste;
+  while (paste.size() < 30'000) paste += "LEMON\r\nt\x1b 5.00, T\x1b[A ";
+  return paste;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floods, FloodTest,
+    ::testing::Values(Flood{"EnterHeldDuringTheSpin", true, "", false},
+                      Flood{"EnterHeldDuringTheCelebration", true, "", true},
+                      Flood{"AThousandKeysDuringTheSpin", false, std::string(1000, 'x'), false},
+                      Flood{"AThousandKeysDuringTheCelebration", false, std::string(1000, 'x'),
+                            true},
+                      Flood{"APasteDuringTheSpin", false, pasted(), false},
+                      Flood{"APasteDuringTheCelebration", false, pasted(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FloodTest, InsertsNoCoin) {
+  const Flood& flood = GetParam();
+  sitDown(0.05f, 5, false);
+  for (auto& strip : game.visit.strips.strip) strip.fill(4);  // every spin pays 14 coins
+  bool pulled = false, flooding = false;
+  std::size_t pressed = 0;
+  auto atCoinPrompt = [this] { return row(22, 20, 27).starts_with("Press Enter to insert coin"); };
+  std::function<void(std::int64_t)> repeatEnter = [&](std::int64_t until) {
+    if (atCoinPrompt() || host.now() >= until) return;
+    host.pushKey("\r");
+    ++pressed;
+    host.at(host.now() + 33'000'000, [&, until] { repeatEnter(until); });
+  };
+  host.onTone = [&](std::size_t) {
+    bool now =
+        flood.celebration ? !host.tones.empty() && host.tones.back().frequency == 1555 : pulled;
+    if (!now || flooding) return;
+    flooding = true;
+    if (flood.repeat) {
+      repeatEnter(host.now() + 2'000'000'000);
+    } else {
+      host.type(flood.text);
+      pressed += flood.text.size();
+    }
+  };
+  host.onIdle = [&] {
+    if (atCoinPrompt()) {
+      ++coinPrompts;
+      host.pushKey(coinPrompts == 1 ? "\r" : "\x1b");
+      return true;
+    }
+    if (row(22, 20, 27).starts_with("Press Enter to pull the arm") && !pulled) {
+      pulled = true;
+      host.pushKey("\r");
+      return true;
+    }
+    if (row(18, 5, 7) == "Press M") {
+      host.pushKey("e");
+      return true;
+    }
+    ADD_FAILURE() << "no answer for this screen:\n" << host.presented().text();
+    return false;
+  };
+  EXPECT_EQ(play(), 0);
+  EXPECT_GT(pressed, 52u);  // more than the two drains would take from an unbounded queue
+  EXPECT_EQ(coinPrompts, 2);
+  EXPECT_EQ(s.plays, 1);
+  EXPECT_EQ(s.money, 5 - 0.05f + 14 * 0.05f);
+}
+
 TEST(WaitTick, EndsAtTheNextTickAndAtMidnight) {
   HeadlessHost host;
   Console con(host.host());

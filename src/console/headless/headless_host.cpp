@@ -27,11 +27,11 @@ std::int64_t HeadlessHost::timeOfDayNs() {
 }
 
 void HeadlessHost::pushKey(std::string key) {
-  keys_.push_back(std::move(key));
+  keys_.push(std::move(key));
 }
 
 void HeadlessHost::type(std::string_view text) {
-  for (char c : text) keys_.emplace_back(1, c);
+  for (char c : text) keys_.push(std::string(1, c));
 }
 
 void HeadlessHost::typeLater(std::string_view text, std::int64_t delayNs) {
@@ -81,9 +81,7 @@ std::optional<std::string> HeadlessHost::pollKey() {
   runDue();
   if (keys_.empty()) return std::nullopt;
   idleSleeps_ = 0;
-  std::string k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
+  return keys_.pop();
 }
 
 bool HeadlessHost::runDue() {

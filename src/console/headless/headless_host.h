@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/key_queue.h"
 
 namespace reelix {
 
@@ -37,9 +38,10 @@ class HeadlessHost final : public Display,
   void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
   std::int64_t now() const { return monotonic_; }
 
-  // Keys, each a PC key: one character, or "\0" and a scan code.
+  // Keys, each a PC key: one character, or "\0" and a scan code, pressed now.
+  // They wait in the host's queue of 15, and a key that finds it full is lost.
   void pushKey(std::string key);
-  // Each character of the text as one key.
+  // Each character of the text as one key, all pressed at once.
   void type(std::string_view text);
   // Keys pressed a moment from now, once the game waits for them (after any
   // keyboard drain that comes first).
@@ -115,7 +117,7 @@ class HeadlessHost final : public Display,
 
   std::int64_t monotonic_ = 0;
   std::int64_t timeOfDayBase_;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   std::deque<std::function<void()>> steps_;
   std::multimap<std::int64_t, std::function<void()>> events_;
   std::optional<int> stick_;

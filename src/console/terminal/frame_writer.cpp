@@ -73,8 +73,6 @@ char asciiGlyph(std::uint8_t code) {
 
 FrameWriter::FrameWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   if (caps_.linuxConsole && caps_.blink == BlinkMode::Terminal) caps_.blink = BlinkMode::Software;
-  if (caps_.colours < 8)
-    caps_.blink = caps_.blink == BlinkMode::Terminal ? BlinkMode::Terminal : BlinkMode::None;
 }
 
 std::string_view FrameWriter::glyph(std::uint8_t code) const {
@@ -111,7 +109,8 @@ FrameWriter::Drawn FrameWriter::resolve(const Cell& c, bool blinkOn) const {
     if (caps_.blink == BlinkMode::Terminal) {
       d.blink = true;
     } else if (caps_.blink == BlinkMode::Software && !blinkOn) {
-      d.fg = d.bg;  // the off phase: the glyph in its background colour
+      d.fg = d.bg;                        // the off phase: the glyph in its background colour
+      if (caps_.colours < 8) d.ch = ' ';  // without colours, a blank
     }
   }
   if (caps_.colours < 8) d.fg = d.bg = 0;

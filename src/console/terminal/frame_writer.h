@@ -17,7 +17,8 @@ enum class BlinkMode { Software, Terminal, None };
 // What the terminal can do, gathered once at start-up.
 struct TerminalCaps {
   // Colours the terminal has: 16 or more use SGR 90-97 for the bright
-  // foregrounds, 8 use bold for them, fewer draw without colour.
+  // foregrounds, 8 use bold for them, fewer draw without colour (a
+  // software blink then shows the glyph and a blank by turns).
   int colours = 16;
   // The Linux console: bold is the bright foreground and blink the bright
   // background, so blinking is done in software there.

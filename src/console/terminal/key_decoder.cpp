@@ -129,7 +129,7 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowNs) {
 void KeyDecoder::advance(std::int64_t nowNs) {
   if (seq_.empty() || nowNs - seqSince_ < kEscapeWaitNs) return;
   // A lone Escape is the key; a sequence cut short is dropped.
-  if (seq_.size() == 1) keys_.emplace_back(1, static_cast<char>(kEsc));
+  if (seq_.size() == 1) key(static_cast<char>(kEsc));
   seq_.clear();
   seqOverlong_ = false;
 }
@@ -140,16 +140,17 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 }
 
 std::optional<std::string> KeyDecoder::next() {
-  if (keys_.empty()) return std::nullopt;
-  std::string k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
+  return keys_.pop();
 }
 
 void KeyDecoder::scan(int code) {
   std::string k(2, '\0');
   k[1] = static_cast<char>(code);
-  keys_.push_back(std::move(k));
+  keys_.push(std::move(k));
+}
+
+void KeyDecoder::key(char c) {
+  keys_.push(std::string(1, c));
 }
 
 void KeyDecoder::byte(unsigned char b, std::int64_t nowNs) {
@@ -159,15 +160,12 @@ void KeyDecoder::byte(unsigned char b, std::int64_t nowNs) {
         seq_ += static_cast<char>(b);
         return;
       }
-      if (b == kEsc) {
-        // Escape pressed twice: the first is a key, the second may begin more.
-        keys_.emplace_back(1, static_cast<char>(kEsc));
-        seqSince_ = nowNs;
-        return;
-      }
-      // Alt with a key: the key alone.
+      // Escape and then another key, typed quickly: both are keys. A second
+      // Escape may begin a sequence of its own.
+      key(static_cast<char>(kEsc));
       seq_.clear();
       plain(b);
+      if (b == kEsc) seqSince_ = nowNs;
       return;
     }
     const bool csi = seq_[1] == '[';
@@ -243,25 +241,25 @@ void KeyDecoder::plain(unsigned char b) {
       return;  // Ctrl-@, as the PC gives it
     case 10:
     case 13:
-      keys_.emplace_back(1, '\r');
+      key('\r');
       return;
     case 8:
     case 127:
-      keys_.emplace_back(1, '\b');
+      key('\b');
       return;
     default:
-      keys_.emplace_back(1, static_cast<char>(b));
+      key(static_cast<char>(b));
       return;
   }
 }
 
 void KeyDecoder::character(char32_t u) {
   if (u < 0x80) {
-    keys_.emplace_back(1, static_cast<char>(u));
+    key(static_cast<char>(u));
     return;
   }
   int code = cp437::fromUnicode(u);
-  if (code > 0) keys_.emplace_back(1, static_cast<char>(code));
+  if (code > 0) key(static_cast<char>(code));
 }
 
 void KeyDecoder::finishCsi() {
@@ -276,7 +274,7 @@ void KeyDecoder::finishCsi() {
     return;
   }
   if (final == 'Z') {
-    keys_.emplace_back(1, '\t');  // Shift-Tab, the Shift dropped
+    key('\t');  // Shift-Tab, the Shift dropped
     return;
   }
   if (final == 'G' && p.empty()) {
@@ -295,7 +293,7 @@ void KeyDecoder::finishSs3() {
   std::vector<int> p;
   if (!parseParams(params, p)) return;
   if (final == 'M') {
-    keys_.emplace_back(1, '\r');  // keypad Enter
+    key('\r');  // keypad Enter
     return;
   }
   if (final == 'u') {

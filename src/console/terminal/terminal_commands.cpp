@@ -9,16 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/pager/pager.h"
+
 namespace reelix {
 namespace {
-
-std::string normalised(const std::string& line) {
-  std::string out;
-  for (char c : line) out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
-  std::size_t start = out.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : out.substr(start);
-}
 
 CommandRunner::Result resultFor(int error) {
   return error == ENOMEM || error == EAGAIN || error == E2BIG ? CommandRunner::Result::OutOfMemory
@@ -28,21 +22,10 @@ CommandRunner::Result resultFor(int error) {
 }  // namespace
 
 std::vector<std::string> pagerCommand(const char* pager) {
-  std::vector<std::string> words;
-  if (pager != nullptr) {
-    std::string word;
-    for (const char* p = pager; *p != '\0'; ++p) {
-      if (*p == ' ' || *p == '\t') {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        word += *p;
-      }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-  }
-  if (words.empty()) words.emplace_back("more");
-  return words;
+  // A shell command line, as git and man take it; the file goes in as "$@".
+  if (pager != nullptr && std::strspn(pager, " \t") != std::strlen(pager))
+    return {"sh", "-c", std::string(pager) + " \"$@\"", "sh"};
+  return {"more"};
 }
 
 CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
@@ -120,25 +103,30 @@ CommandRunner::Result TerminalCommands::run(const std::string& commandLine) {
 }
 
 CommandRunner::Result TerminalCommands::standIn(const std::string& commandLine) {
-  const std::string line = normalised(commandLine);
-  if (line == "smile") {
-    // The batch file sets the prompt to "ESC [0m": the terminal's colours reset.
-    terminal_.writeOut("\x1b[0m");
-  } else if (line == "erase smile.bat") {
-    ::unlink("smile.bat");
-  } else if (line == "cls") {
-    terminal_.writeOut("\x1b[0m\x1b[H\x1b[2J");
-  } else if (line == "type reelix.doc|more" || line == "type reelix.doc | more") {
-    std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
-    argv.emplace_back("reelix.doc");
-    Result r = runExternal(argv);
-    if (r == Result::CannotStart && argv[0] != "more") r = runExternal({"more", "reelix.doc"});
-    return r;
-  } else if (line.rfind("echo ", 0) == 0 || line == "echo") {
-    // ECHO drops the one blank after the word and keeps the rest as typed.
-    std::string text = commandLine.substr(commandLine.find_first_not_of(" \t") + 4);
-    if (!text.empty()) text.erase(0, 1);
-    terminal_.writeOut(text + "\r\n");
+  StandInCommand command = parseStandIn(commandLine);
+  switch (command.kind) {
+    case StandIn::Smile:
+      // The batch file sets the prompt to "ESC [0m": the terminal's colours reset.
+      terminal_.writeOut("\x1b[0m");
+      break;
+    case StandIn::EraseSmile:
+      ::unlink("smile.bat");
+      break;
+    case StandIn::Cls:
+      terminal_.writeOut("\x1b[0m\x1b[H\x1b[2J");
+      break;
+    case StandIn::TypeHelp: {
+      std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
+      argv.emplace_back("reelix.doc");
+      Result r = runExternal(argv);
+      if (r == Result::CannotStart && argv[0] != "more") r = runExternal({"more", "reelix.doc"});
+      return r;
+    }
+    case StandIn::Echo:
+      terminal_.writeOut(command.echoText + "\r\n");
+      break;
+    case StandIn::Other:
+      break;
   }
   return Result::Ran;
 }

@@ -23,7 +23,9 @@ class TerminalCommands final : public CommandRunner {
 
 // Runs a program (no shell) with the terminal as it is and waits for it.
 CommandRunner::Result runExternal(const std::vector<std::string>& argv);
-// The words of a pager setting such as "less -R"; "more" when it is empty.
+// The program and arguments that run the pager setting, a shell command line
+// such as "less -R", given the file to show after them; "more" when it is
+// unset or empty.
 std::vector<std::string> pagerCommand(const char* pager);
 
 }  // namespace reelix

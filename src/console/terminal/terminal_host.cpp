@@ -1,6 +1,7 @@
 #include "console/terminal/terminal_host.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -257,7 +259,7 @@ bool contains(const char* s, const char* what) {
 TerminalSettings readSettings(int fd) {
   TerminalSettings s;
   const char* term = std::getenv("TERM");
-  s.caps.utf8 = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  s.caps.utf8 = localeIsUtf8();
   s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"));
   s.caps.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   int err = 0;
@@ -288,6 +290,8 @@ TerminalSettings readSettings(int fd) {
       }
     }
   }
+  // NO_COLOR, set and not empty: drawn as on a terminal without colours.
+  if (const char* v = std::getenv("NO_COLOR"); v != nullptr && *v != '\0') s.caps.colours = 0;
   s.enter = smcup + s.caps.hideCursor + rmam;
   // Without an alternate screen (the Linux console) the game's screen is
   // cleared on the way out instead.
@@ -311,15 +315,10 @@ BlinkMode blinkModeFrom(const char* value) {
   return BlinkMode::Software;
 }
 
-bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
-  const char* chosen = nullptr;
-  for (const char* v : {lcAll, lcCtype, lang}) {
-    if (v != nullptr && *v != '\0') {
-      chosen = v;
-      break;
-    }
-  }
-  return contains(chosen, "utf-8") || contains(chosen, "utf8");
+bool localeIsUtf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* codeset = ::nl_langinfo(CODESET);
+  return contains(codeset, "utf-8") || contains(codeset, "utf8");
 }
 
 std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {

@@ -31,8 +31,10 @@ void setRunningCommand(pid_t pid);
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
 BlinkMode blinkModeFrom(const char* value);
-// True when the locale (LC_ALL, else LC_CTYPE, else LANG) is a UTF-8 one.
-bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+// Takes the character type of the locale the environment names (LC_ALL, else
+// LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
+// that is not installed leaves the plain C one, which is not.
+bool localeIsUtf8();
 
 class TerminalHost final : public Display, public KeySource, public Clock {
  public:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <regex>
 #include <string>
 
 #include "console/cp437.h"
@@ -303,6 +304,29 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   TerminalCaps linuxTerminalBlink = terminal;
   linuxTerminalBlink.linuxConsole = true;
   EXPECT_TRUE(FrameWriter(linuxTerminalBlink).blinksInSoftware(s));
+}
+
+TEST(FrameWriter, WithoutColoursBlinkingStays) {
+  CellScreen s;
+  s.at(16, 20) = Cell{219, makeAttr(28, 0)};
+  s.at(16, 21) = Cell{'W', makeAttr(31, 4)};
+  s.at(20, 1) = Cell{'Y', makeAttr(15, 1)};
+  const std::regex colour("\x1b\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7])[;m]");
+  TerminalCaps caps;
+  caps.colours = 0;
+  FrameWriter w(caps);
+  std::string on = w.frame(s, {}, true);
+  EXPECT_FALSE(std::regex_search(on, colour)) << on;
+  EXPECT_NE(on.find("\xe2\x96\x88W"), std::string::npos);
+  EXPECT_TRUE(w.blinksInSoftware(s));
+  EXPECT_EQ(w.frame(s, {}, false), "\x1b[16;20H  ");  // the off phase: blanks
+  EXPECT_EQ(w.frame(s, {}, true), "\x1b[16;20H\xe2\x96\x88W");
+
+  caps.blink = BlinkMode::Terminal;
+  FrameWriter t(caps);
+  std::string drawn = t.frame(s, {}, false);
+  EXPECT_FALSE(std::regex_search(drawn, colour)) << drawn;
+  EXPECT_NE(drawn.find("\x1b[5m\xe2\x96\x88W"), std::string::npos) << drawn;
 }
 
 TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {

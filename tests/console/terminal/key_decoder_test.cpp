@@ -59,7 +59,10 @@ TEST(KeyDecoder, TranslatesWhatTerminalsSend) {
       {"modifiers stripped",
        "\x1b[1;5A\x1b[1;2H\x1b[3;5~\x1b[1;3P\x1b[24;6~",
        {scan(72), scan(71), scan(83), scan(59), scan(134)}},
-      {"Alt with a letter gives the letter", "\x1bx", {"x"}},
+      {"Escape typed just before another key: both keys",
+       "\x1bx\x1b\r\x1b"
+       "1\x1b\x03",
+       {key(27), "x", key(27), "\r", key(27), "1", key(27), key(3)}},
       {"unknown sequences are swallowed",
        "\x1b[200~\x1b[99~\x1b[?1;2c\x1b[12;40R\x1b[>0;1;2c\x1bOz\x1b[[Zq",
        {"q"}},
@@ -103,6 +106,29 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   d.feed("\xc3", 50'000'000);
   d.feed("\xa9", 51'000'000);
   EXPECT_EQ(d.next(), key(130));
+}
+
+TEST(KeyDecoder, HoldsFifteenKeysAndDropsWholeKeysBeyond) {
+  KeyDecoder d;
+  // A flood: auto-repeated Enter, then arrows, then letters, in one read.
+  std::string flood(14, '\r');
+  for (int i = 0; i < 50; ++i) flood += "\x1b[A";
+  flood += "abc";
+  d.feed(flood, 0);
+  EXPECT_EQ(d.waiting(), 15u);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(d.next(), "\r");
+  EXPECT_EQ(d.next(), scan(72));
+  // Nothing of the dropped sequences is left over as keys.
+  EXPECT_EQ(d.next(), std::nullopt);
+  // A sequence split across reads while the queue is full is still read to
+  // its end, and the key after it comes whole once there is room.
+  d.feed(std::string(15, 'q') + "\x1b[", 1'000'000);
+  d.feed("B", 2'000'000);
+  EXPECT_EQ(d.next(), "q");
+  d.feed("\x1b[C", 3'000'000);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(d.next(), "q");
+  EXPECT_EQ(d.next(), scan(77));
+  EXPECT_EQ(d.next(), std::nullopt);
 }
 
 TEST(KeyDecoder, Latin1InputWithoutUtf8) {

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Keys typed in a flood while the reels spin (a burst of letters and arrow
+# keys, then Enter held down) are dropped: the next coin prompt waits for a key
+# of its own, and no coin goes in that the player did not give.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init flood "$1" "$2"
+copy_data
+
+start_shell
+run_game
+sit_down n 5
+answer "$coin_prompt" Enter "$pull_prompt"
+keys Enter
+# While the arm swings and the reels turn.
+burst=$(printf 'x%.0s' {1..200})
+keys -l "$burst"
+for _ in 1 2 3 4 5 6 7 8 9 10; do keys Up Down Left Right Escape; done
+for _ in {1..60}; do
+  keys Enter
+  sleep 0.03
+done
+wait_for 'Pays $' 30
+wait_for "$coin_prompt" 30
+sleep 1.5
+screen_text | grep -qF "$pull_prompt" && fail "a key of the flood inserted a coin"
+screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not stay"
+keys Escape
+wait_for 'Press M to Move'
+screen_text | grep -qF 'You played the slot machine  1  times' ||
+  fail "the summary does not count one play"
+keys e
+expect_status 0
+echo "flood of keys during a spin: ok"
