@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Thin wrapper around CMake: `make play` and `make test` are the two set-up commands.
+# The build's own output stays short: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -26,10 +28,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game itself: no tests, tools or benchmarks are built for playing.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target reelix
 	@cd $(BUILD) && ./reelix
 
-test: test-deps build
+test: test-deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DREELIX_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
@@ -54,7 +60,8 @@ fuzz: deps
 # The unit and headless tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
 sanitize: test-deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON \
+	  -DREELIX_TESTS=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 REELIX_SOAK_ROUNDS=2000 \
@@ -66,12 +73,15 @@ format:
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
 
-# A Debian package of the game for the prefix /usr, built with CPack.
+# A Debian package of the game for the prefix /usr, built with CPack. The
+# maintainer is MAINTAINER="Name <address>", or else DEBFULLNAME and DEBEMAIL.
 PACKAGE_BUILD ?= build-package
+MAINTAINER ?=
 .PHONY: package
-package: deps
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-		-DREELIX_TESTS=OFF >/dev/null
+package:
+	@bash scripts/setup-deps.sh package
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+		-DREELIX_TESTS=OFF $(if $(MAINTAINER),"-DREELIX_MAINTAINER=$(MAINTAINER)") >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
 

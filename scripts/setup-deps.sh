@@ -5,21 +5,27 @@
 set -euo pipefail
 
 # What is installed depends on the purpose: `build` (the default: enough to
-# build and play), `test` (also what the tests drive: tmux, a private
-# speech-dispatcher, espeak-ng and sox), `fuzz` (also clang and its fuzzer runtime).
+# build and play the game), `test` (also GoogleTest and what the tests drive:
+# tmux, a private speech-dispatcher with its espeak-ng voice, sox, and the
+# package tools with lintian), `fuzz` (also clang and its fuzzer runtime),
+# `package` (also what CPack's Debian packages need: dpkg-shlibdeps and file).
 purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
   libncurses-dev
   libsdl2-dev
   console-data zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
 )
 case "$purpose" in
   build) ;;
-  test) packages+=(tmux speech-dispatcher espeak-ng sox) ;;
+  test)
+    packages+=(libgtest-dev libgmock-dev)
+    packages+=(tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
+    packages+=(dpkg-dev file lintian)
+    ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 [build|test|fuzz]" >&2; exit 2 ;;
+  package) packages+=(dpkg-dev file) ;;
+  *) echo "usage: $0 [build|test|fuzz|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -43,5 +49,7 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq || true
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt or dpkg at work (an unattended upgrade) holds the lock: wait for it.
+lock=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock[@]}" update -qq || true
+"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

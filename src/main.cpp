@@ -1,26 +1,36 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program on a real terminal.
+// The program on a real terminal, or in a window of its own.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "command_line/command_line.h"
 #include "console/console.h"
 #include "console/note_text.h"
+#include "console/pager/pager.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
 #include "console/terminal/terminal_commands.h"
 #include "console/terminal/terminal_host.h"
+#include "console/window/casino_folder.h"
+#include "console/window/window_host.h"
 #include "game/game.h"
 
 namespace {
 
+using namespace reelix;
+
 // One line on standard error, with whatever came from outside made harmless.
 void note(const std::string& text) {
-  std::fputs((reelix::printableNote(text) + "\n").c_str(), stderr);
+  std::fputs((printableNote(text) + "\n").c_str(), stderr);
 }
 
 // The usage or the version on standard output, line by line made harmless as
@@ -31,7 +41,7 @@ int answer(const std::string& text) {
   while (from < text.size()) {
     std::size_t end = text.find('\n', from);
     if (end == std::string::npos) end = text.size();
-    shown += reelix::printableNote(std::string_view(text).substr(from, end - from));
+    shown += printableNote(std::string_view(text).substr(from, end - from));
     if (end < text.size()) shown += '\n';
     from = end + 1;
   }
@@ -43,10 +53,132 @@ int answer(const std::string& text) {
   return 0;
 }
 
+enum class HostChoice { Terminal, Window };
+
+// --window asks for a window. Without it the game plays on the terminal, or,
+// when there is none (started from a desktop menu), in a window if there is a
+// display to open one on.
+HostChoice chooseHost(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--window") == 0) return HostChoice::Window;
+  return HostChoice::Terminal;
+}
+
+bool displayAtHand() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') return true;
+  }
+  return false;
+}
+
+// Runs the game; the status it ends with, or 255 after an unexpected error
+// (whose text is left in `error`).
+int play(Host host, std::string& error) {
+  try {
+    Console console(host);
+    return runProgram(console);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "stopped by an unexpected error";
+  }
+  return 255;
+}
+
+void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevices& devices) {
+  std::string text = speechSink->note();
+  speechSink.reset();
+  if (!text.empty()) note(text);
+  if (!devices.notes.empty()) note(devices.notes);
+}
+
+int playOnTerminal(std::unique_ptr<TerminalHost> terminal, const std::string& samples) {
+  TerminalCommands commands(*terminal);
+  SdlDevices devices = openSdlDevices(*terminal);
+  std::unique_ptr<speech::SpeechSink> speechSink =
+      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
+  Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
+            *devices.joystick, commands,  *speechSink};
+  std::string error;
+  int status = play(host, error);
+  terminal->restore();
+  if (!error.empty()) {
+    note("reelix: " + error);
+    printNotes(speechSink, devices);
+    return status;
+  }
+  if (!terminal->fatalNote().empty()) note(terminal->fatalNote());
+  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
+    note(
+        "reelix: the game reads sltwheel.dat from the current directory; the sample files are in " +
+        samples + " (cp " + samples + "/* .)");
+  printNotes(speechSink, devices);
+  return status;
+}
+
+// Where the sample files are: beside the program (a build tree), then where
+// they are installed.
+std::vector<std::filesystem::path> sampleFolders(const std::string& installed) {
+  std::vector<std::filesystem::path> folders;
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(self.parent_path());
+  folders.emplace_back(installed);
+  return folders;
+}
+
+// A window plays in the current folder when it holds a wheel file, and
+// otherwise (as when started from a menu) in the player's casino folder.
+void enterCasinoFolder(const std::string& samples) {
+  std::error_code ec;
+  if (std::filesystem::exists("sltwheel.dat", ec)) return;
+  std::filesystem::path folder = casinoFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (folder.empty()) return;
+  std::string error;
+  if (!makeCasinoFolder(folder, sampleFolders(samples), error)) {
+    note("reelix: " + error);
+    return;
+  }
+  if (::chdir(folder.c_str()) != 0)
+    note("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno));
+}
+
+int playInWindow(const std::string& samples) {
+  std::string error;
+  enterCasinoFolder(samples);
+  std::unique_ptr<WindowHost> window = WindowHost::open(WindowOptions{}, error);
+  if (!window) {
+    note("reelix: " + error);
+    return 1;
+  }
+  SdlDevices devices = openSdlDevices(*window);
+  window->setBellSpeaker(devices.speaker.get());
+  window->setDeviceEvents(devices.takeDeviceEvents);
+  std::unique_ptr<speech::SpeechSink> speechSink =
+      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
+  // The help document's pages are spoken as they are shown.
+  speech::SpeechSink& sink = *speechSink;
+  PagerHooks hooks{[&sink](std::string_view text) {
+                     sink.write(std::string(text) + "\r\n");
+                     sink.gameWaits();
+                   },
+                   [&sink] { sink.keyTaken(); }};
+  ScreenCommands commands(*window, *window, *window, hooks);
+  Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
+  int status = play(host, error);
+  window->close();
+  if (!error.empty()) note("reelix: " + error);
+  if (!window->fatalNote().empty()) note(window->fatalNote());
+  printNotes(speechSink, devices);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace reelix;
   // Older installations kept the samples outside the games folder.
   const std::string samples = sampleFolder({REELIX_DATA_DIR, REELIX_OLD_DATA_DIR});
   switch (readCommandLine(argc, argv)) {
@@ -57,46 +189,13 @@ int main(int argc, char** argv) {
     case CommandLineRequest::Play:
       break;
   }
+  if (chooseHost(argc, argv) == HostChoice::Window) return playInWindow(samples);
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
+    if (displayAtHand()) return playInWindow(samples);
     note("reelix: " + error);
     return 1;
   }
-  TerminalCommands commands(*terminal);
-  SdlDevices devices = openSdlDevices(*terminal);
-  std::unique_ptr<speech::SpeechSink> speechSink =
-      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
-  // After the terminal is restored: what went wrong with speech, if anything.
-  auto speechNote = [&] {
-    std::string text = speechSink->note();
-    speechSink.reset();
-    if (!text.empty()) note(text);
-    if (!devices.notes.empty()) note(devices.notes);
-  };
-  Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
-            *devices.joystick, commands,  *speechSink};
-  int status = 255;
-  try {
-    Console console(host);
-    status = runProgram(console);
-  } catch (const std::exception& e) {
-    terminal->restore();
-    note(std::string("reelix: ") + e.what());
-    speechNote();
-    return 255;
-  } catch (...) {
-    terminal->restore();
-    std::fputs("reelix: stopped by an unexpected error\n", stderr);
-    speechNote();
-    return 255;
-  }
-  terminal->restore();
-  if (!terminal->fatalNote().empty()) note(terminal->fatalNote());
-  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    note(
-        "reelix: the game reads sltwheel.dat from the current directory; the sample files are in " +
-        samples + " (cp " + samples + "/* .)");
-  speechNote();
-  return status;
+  return playOnTerminal(std::move(terminal), samples);
 }

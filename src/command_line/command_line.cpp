@@ -27,7 +27,7 @@ std::string sampleFolder(const std::vector<std::string>& candidates) {
 
 std::string usageText(const std::string& samples) {
   std::string t =
-      "Usage: reelix [--help | --version]\n"
+      "Usage: reelix [--window | --help | --version]\n"
       "\n"
       "A slot-machine game of the PC text console, for terminals. Choose a nickel,\n"
       "dime, quarter or silver-dollar machine at the door, say how much money you\n"
@@ -50,12 +50,17 @@ std::string usageText(const std::string& samples) {
       "  REELIX_SPEECH       speechd, or command:<command line>; unset: no speech\n"
       "  REELIX_SPEECH_RATE  speech-dispatcher's rate, -100 to 100\n"
       "  REELIX_BLINK        software (the default), terminal or none\n"
+      "  REELIX_COLOURS      terminal: the terminal's 16 colours, never 24-bit ones\n"
       "  REELIX_AUDIO        none: no sound\n"
       "  REELIX_VOLUME       loudness, 0 to 100 (default 35)\n"
       "  COMSPEC             a command interpreter given /C and the game's commands\n"
       "  PAGER               the shell command that pages the help document (more)\n"
       "  NO_COLOR            set and not empty: draw without colour\n"
       "\n"
+      "  --window   play in a window of its own (also when started without a\n"
+      "             terminal, as from a desktop menu); without sltwheel.dat in the\n"
+      "             current directory it plays in ~/.local/share/reelix, made\n"
+      "             with copies of the samples on first use\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
       "Any other argument is ignored. The manual page: man 6 reelix\n";

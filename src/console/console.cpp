@@ -126,7 +126,18 @@ void Console::flush() {
 void Console::sleepUntilNs(std::int64_t deadline, bool wakeOnKey) {
   flush();
   host_.consoleText.gameWaits();
-  host_.clock.sleepUntil(deadline, wakeOnKey);
+  for (;;) {
+    const std::int64_t due = host_.speaker.housekeepingDueNs();
+    if (due >= deadline) {
+      host_.clock.sleepUntil(deadline, wakeOnKey);
+      return;
+    }
+    host_.clock.sleepUntil(due, wakeOnKey);
+    // Woken early: a key is waiting.
+    if (host_.clock.monotonicNs() < due) return;
+    host_.speaker.housekeeping();
+    if (host_.clock.monotonicNs() >= deadline) return;
+  }
 }
 
 std::int64_t Console::nextTickDeadline() {
@@ -250,9 +261,17 @@ std::string Console::pollKey() {
     emptyPolls_ = 0;
     return "";
   }
-  if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) emptyPolls_ = 0;
+  if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) {
+    emptyPolls_ = 0;
+    stickInLoop_ = false;
+  }
   lastOp_ = LastOp::EmptyPoll;
-  if (++emptyPolls_ > kBusyPollsBeforeSleep) sleepUntilNs(nextTickDeadline(), true);
+  if (++emptyPolls_ > kBusyPollsBeforeSleep) {
+    // A loop of nothing but key polls ends only with a key, unless the stick or
+    // a trigger button (looked at on ticks) can end it too.
+    const bool onlyAKey = !stickInLoop_ && triggerOn_ == 0;
+    sleepUntilNs(onlyAKey ? Clock::kUntilKey : nextTickDeadline(), true);
+  }
   return "";
 }
 
@@ -587,6 +606,7 @@ void Console::runCommand(std::string_view commandLine) {
 int Console::readStickY() {
   serviceEvents();
   if (auto y = host_.joystick.readStickY()) lastStickY_ = std::clamp(*y, 0, 255);
+  stickInLoop_ = true;
   if (lastOp_ != LastOp::EmptyPoll) lastOp_ = LastOp::StickRead;
   return lastStickY_;
 }

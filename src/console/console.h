@@ -155,6 +155,7 @@ class Console {
   std::array<std::function<void()>, 4> triggerHandler_;
   LastOp lastOp_ = LastOp::Other;
   int emptyPolls_ = 0;
+  bool stickInLoop_ = false;  // the polling loop also reads the stick
   std::int64_t lastClockTick_ = -1;
   bool clockWoke_ = false;  // the last clock read slept to the next tick
   // Keys typed while a file was read, as the keyboard buffer would hold them.

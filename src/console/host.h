@@ -50,9 +50,13 @@ class Clock {
   virtual std::int64_t monotonicNs() = 0;
   // Local time of day, in nanoseconds since midnight.
   virtual std::int64_t timeOfDayNs() = 0;
+  // The deadline of a sleep that only a key can end: the game's loop does
+  // nothing but poll the keyboard, so no tick can change what it does.
+  static constexpr std::int64_t kUntilKey = INT64_MAX;
   // Sleep until the steady clock reaches the deadline; with wakeOnKey, return
   // earlier once a key is waiting. Hosts keep their own chores (blinking,
-  // resizing, reading input) going while asleep.
+  // resizing, reading input) going while asleep, and wake for nothing else:
+  // with kUntilKey, a host with nothing to blink sleeps until the next key.
   virtual void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) = 0;
 };
 
@@ -64,6 +68,12 @@ class Speaker {
   virtual void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) = 0;
   // Silence a tone that is still sounding (and any placed after it).
   virtual void stop() = 0;
+  // When the speaker next needs the game's thread for housekeeping of its own
+  // (giving back a device that has been silent a while), on the steady clock;
+  // Clock::kUntilKey for never. A sleeping console wakes for it and calls
+  // housekeeping().
+  virtual std::int64_t housekeepingDueNs() { return Clock::kUntilKey; }
+  virtual void housekeeping() {}
 };
 
 // Analogue joystick A's vertical axis and the four trigger buttons

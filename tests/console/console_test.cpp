@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <vector>
+
 #include "console/headless/headless_host.h"
 #include "console/pc_clock.h"
 
@@ -106,6 +108,79 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsButAWaitingLoopSleepsUntilTheKey) {
   EXPECT_LT(polls, 200);  // about one poll a tick once the loop is seen waiting
   host.pushKey(std::string("\0H", 2));
   EXPECT_EQ(con.pollKey(), std::string("\0H", 2));
+}
+
+// How often a waiting loop sleeps over 2 s before its key: once when only a
+// key can end it, at every tick when the stick or a trigger button can too.
+struct WaitCase {
+  const char* name;
+  bool readsStick;
+  bool triggerOn;
+  int minSleeps, maxSleeps;
+};
+
+TEST_F(ConsoleTest, AWaitingLoopWakesOnlyForWhatCanEndIt) {
+  const WaitCase cases[] = {
+      {"keys only", false, false, 1, 1},
+      {"keys and the stick", true, false, 36, 38},
+      {"keys with a trigger event on", false, true, 36, 38},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.triggerOn) con.setTriggerEvent(0, true);
+    host.sleeps = 0;
+    host.at(host.now() + 2'000'000'000, [this] { host.pushKey("x"); });
+    std::string key;
+    do {
+      if (c.readsStick) con.readStickY();
+      key = con.pollKey();
+    } while (key.empty());
+    EXPECT_EQ(key, "x");
+    EXPECT_GE(host.sleeps, c.minSleeps);
+    EXPECT_LE(host.sleeps, c.maxSleeps);
+    con.setTriggerEvent(0, false);
+  }
+}
+
+// A speaker that wants the game's thread once, a while after its last tone.
+class HousekeepingSpeaker final : public Speaker {
+ public:
+  explicit HousekeepingSpeaker(Clock& clock) : clock_(clock) {}
+  void tone(double, std::int64_t, std::int64_t endNs) override { due_ = endNs + 1'000'000'000; }
+  void stop() override {}
+  std::int64_t housekeepingDueNs() override { return due_; }
+  void housekeeping() override {
+    doneAt.push_back(clock_.monotonicNs());
+    due_ = Clock::kUntilKey;
+  }
+  std::vector<std::int64_t> doneAt;
+
+ private:
+  Clock& clock_;
+  std::int64_t due_ = Clock::kUntilKey;
+};
+
+TEST(ConsoleHousekeeping, ASleepWakesForTheSpeakerAndGoesOnSleeping) {
+  HeadlessHost host;
+  HousekeepingSpeaker speaker(host);
+  Host h = host.host();
+  Console con(Host{h.display, h.keys, h.clock, speaker, h.joystick, h.commands, h.consoleText});
+  con.playTone(440, 1);  // ends at about 55 ms; housekeeping due a second later
+  host.at(3'000'000'000, [&host] { host.pushKey("x"); });
+  std::string key;
+  while ((key = con.pollKey()).empty()) {
+  }
+  EXPECT_EQ(key, "x");
+  ASSERT_EQ(speaker.doneAt.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(speaker.doneAt[0]), 1.055e9, 1e6);
+  EXPECT_EQ(host.now(), 3'000'000'000);
+  // A key that comes before the housekeeping is due ends the sleep at once.
+  con.playTone(440, 1);
+  host.at(host.now() + 500'000'000, [&host] { host.pushKey("y"); });
+  while ((key = con.pollKey()).empty()) {
+  }
+  EXPECT_EQ(key, "y");
+  EXPECT_EQ(speaker.doneAt.size(), 1u);
 }
 
 struct LineCase {
@@ -207,7 +282,7 @@ TEST_F(ConsoleTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   con.closeFile(2);
   char buf[16] = {};
   f = std::fopen(target.c_str(), "r");
-  std::fgets(buf, sizeof buf, f);
+  EXPECT_NE(std::fgets(buf, sizeof buf, f), nullptr);
   std::fclose(f);
   EXPECT_STREQ(buf, "precious");
   std::remove(link.c_str());
@@ -284,7 +359,7 @@ TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
   FILE* f = std::fopen(name.c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buf[32] = {};
-  std::fread(buf, 1, sizeof buf - 1, f);
+  EXPECT_GT(std::fread(buf, 1, sizeof buf - 1, f), 0u);
   std::fclose(f);
   EXPECT_STREQ(buf, "@prompt $e[0m\r\n");
   std::remove(name.c_str());

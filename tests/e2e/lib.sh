@@ -112,13 +112,15 @@ answer() {
 # $work/.play.stty.after), the game's pid ($work/pid) and its exit status
 # ($work/.play.status). Shell redirections for the game may be given in
 # E2E_REDIRECT (standard error stays on the terminal unless it says otherwise).
+# The colour settings of the shell that runs the tests are not passed on, so the
+# game draws in the terminal's 16 colours unless a test says otherwise.
 run_game() {
   local envs=(REELIX_AUDIO=none REELIX_SPEECH= "$@")
   rm -f "$work/pid"
   {
     echo '#!/bin/sh'
     echo 'stty -g >"$0.stty.before"'
-    printf 'env -u PAGER -u COMSPEC %s sh -c '\''echo $$ >"$1/pid"; shift; exec "$@"'\'' sh %q %q %s\n' \
+    printf 'env -u PAGER -u COMSPEC -u COLORTERM -u REELIX_COLOURS %s sh -c '\''echo $$ >"$1/pid"; shift; exec "$@"'\'' sh %q %q %s\n' \
       "$(printf '%q ' "${envs[@]}")" "$work" "$bin" "${E2E_REDIRECT:-}"
     echo 'echo $? >"$0.status.tmp"'
     echo 'stty -g >"$0.stty.after"'

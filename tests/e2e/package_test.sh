@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built with CPack from the sources for the prefix /usr,
+# checked by lintian (no error, no warning) and for its copyright file,
+# changelog, stripped and hardened program and configured maintainer; then
 # unpacked into a temporary root (dpkg-deb -x, nothing is installed on the
 # machine), and the unpacked game played in tmux from a directory holding copies
 # of its installed sample files: the door, a machine, Escape, E, status 0. Then
@@ -21,8 +23,9 @@ done
 e2e_init package "$1" "$2"
 
 # ---- the package ----
-cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DREELIX_TESTS=OFF >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configure failed"; }
+cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  -DREELIX_TESTS=OFF "-DREELIX_MAINTAINER=Reelix Tester <tester@reelix.example.org>" \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configure failed"; }
 cmake --build "$work/build" -j 6 >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "build failed"; }
 (cd "$work/build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 debs=("$work"/build/reelix_*.deb)
@@ -36,6 +39,17 @@ for lib in libc6 libstdc++6 libgcc-s1 libtinfo6 libsdl2-2.0-0; do
   field Depends | tr ',' '\n' | grep -q "^ *$lib\b" || fail "Depends lacks $lib: $(field Depends)"
 done
 field Recommends | grep -q 'libspeechd2' || fail "Recommends lacks libspeechd2: $(field Recommends)"
+[[ $(field Maintainer) == 'Reelix Tester <tester@reelix.example.org>' ]] ||
+  fail "the maintainer is not the configured one: $(field Maintainer)"
+
+# Debian's checker finds no error and no warning (the overrides name the game's
+# own spellings).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -45,6 +59,27 @@ for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$root/usr/share/
   [[ -e "$f" ]] || fail "the package lacks ${f#"$root"}"
 done
 [[ -x "$game" ]] || fail "the installed game is not executable"
+doc="$root/usr/share/doc/reelix"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "the copyright file is not machine-readable"
+grep -q '^License: GPL-2+' "$doc/copyright" || fail "the copyright file names no GPL-2+"
+version=$(sed -n 's/^project(reelix VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+[[ $(zcat "$doc/changelog.gz" | head -1) == "reelix ($version) "* ]] ||
+  fail "the changelog's latest entry is not version $version: $(zcat "$doc/changelog.gz" | head -1)"
+[[ $(field Version) == "$version" ]] || fail "the package's version is $(field Version), not $version"
+
+# Stripped, and built with the hardening flags: PIE, relro and now, the stack
+# protector, fortified calls.
+if command -v readelf >/dev/null 2>&1; then
+  sections=$(readelf -S -W "$game") header=$(readelf -h "$game") segments=$(readelf -l -W "$game")
+  dynamic=$(readelf -d -W "$game") symbols=$(readelf --dyn-syms -W "$game")
+  grep -q '\.debug_info' <<<"$sections" && fail "the installed game is not stripped"
+  grep -q 'DYN (Position-Independent Executable' <<<"$header" || fail "the game is not PIE"
+  grep -q 'GNU_RELRO' <<<"$segments" || fail "the game has no relro"
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "the game is not linked with now"
+  grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the game has no stack protector"
+  grep -q '__[a-z]*_chk@' <<<"$symbols" || fail "the game calls no fortified functions"
+fi
 cmp -s "$samples/sltwheel.dat" "$src/data/sltwheel.dat" || fail "the installed wheel file differs"
 
 # The installed manual page renders without a warning.

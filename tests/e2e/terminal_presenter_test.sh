@@ -73,7 +73,7 @@ ulimit -c 0
 cd '$work'
 stty -g > '$work/before'
 echo MARKER
-env $* TERM=tmux-256color '$demo'
+env -u COLORTERM -u REELIX_COLOURS $* TERM=tmux-256color '$demo'
 echo \$? > '$work/rc'
 stty -g > '$work/after'
 RUN

@@ -97,12 +97,14 @@ bool HeadlessHost::runDue() {
 }
 
 void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  ++sleeps;
   for (;;) {
     // Something the script did is for the game to see: wake it.
     if (runDue() && wakeOnKey) return;
     if (wakeOnKey && !keys_.empty()) return;
     if (monotonic_ >= deadline) return;
-    if (wakeOnKey && events_.empty() && pressed_ == 0) {
+    const bool untilKey = deadline == Clock::kUntilKey;
+    if (wakeOnKey && events_.empty() && (pressed_ == 0 || untilKey)) {
       // The game waits for the player: the script's turn. A loop that is about
       // to end by itself (a stick reading it has not looked at yet) gets a few
       // ticks first.
@@ -117,7 +119,7 @@ void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
         idleSleeps_ = 0;
         continue;
       }
-      if (++idleSleeps_ > 3)
+      if (untilKey || ++idleSleeps_ > 3)
         throw ScriptExhausted("the game waits for a key and the script has none");
     }
     std::int64_t next = deadline;

@@ -70,6 +70,7 @@ class HeadlessHost final : public Display,
   const CellScreen& presented() const { return presented_; }
   CursorState presentedCursor() const { return presentedCursor_; }
   int presents = 0;
+  int sleeps = 0;  // calls of sleepUntil
   struct ToneRecord {
     double frequency;
     std::int64_t start;

@@ -82,8 +82,12 @@ SdlDevices openSdlDevices(Clock& clock) {
   }
 
   std::string whyNot;
-  d.joystick = SdlJoystick::open(whyNot);
-  if (!d.joystick) {
+  std::unique_ptr<SdlJoystick> joystick = SdlJoystick::open(whyNot);
+  if (joystick) {
+    SdlJoystick* j = joystick.get();
+    d.takeDeviceEvents = [j] { j->pump(); };
+    d.joystick = std::move(joystick);
+  } else {
     d.joystick = std::make_unique<NoJoystick>();
     std::string line = "reelix: no joystick support (" + whyNot + ")";
     d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);

@@ -3,6 +3,7 @@
 // standard error once the terminal has been given back.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@ struct SdlDevices {
   // One plain line for the player, empty when all is well ("reelix: no sound
   // (why)" when there is no audio device). Never shown on the game's screen.
   std::string notes;
+  // Takes the joystick's events from SDL's queue, for a window host that
+  // reads the rest (empty without a joystick).
+  std::function<void()> takeDeviceEvents;
 };
 
 // Settings from the environment: REELIX_AUDIO=none plays without sound;

@@ -81,8 +81,12 @@ void SdlJoystick::attachWaiting() {
 
 void SdlJoystick::pump() {
   SDL_PumpEvents();
+  // A window's events are the window's.
+  const bool window = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  const Uint32 first = window ? SDL_JOYAXISMOTION : SDL_FIRSTEVENT;
+  const Uint32 last = window ? SDL_FINGERDOWN - 1 : SDL_LASTEVENT;
   SDL_Event ev;
-  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, first, last) > 0) {
     switch (ev.type) {
       case SDL_JOYDEVICEADDED:
         attach(ev.jdevice.which);

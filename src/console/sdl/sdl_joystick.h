@@ -29,6 +29,9 @@ class SdlJoystick final : public Joystick {
   // Button 1 is a controller's A button or a joystick's raw button 0; button 2
   // is B or raw button 1.
   Buttons takeButtons() override;
+  // Takes SDL's joystick and controller events (and, with no window open,
+  // every other event too, so that none pile up).
+  void pump();
 
  private:
   SdlJoystick() = default;
@@ -37,7 +40,6 @@ class SdlJoystick final : public Joystick {
     SDL_Joystick* joystick = nullptr;
     SDL_GameController* controller = nullptr;
   };
-  void pump();
   void attach(int deviceIndex);
   void detach(SDL_JoystickID id);
   void attachWaiting();

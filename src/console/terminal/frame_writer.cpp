@@ -1,6 +1,7 @@
 #include "console/terminal/frame_writer.h"
 
 #include "console/cp437.h"
+#include "console/pixel/vga.h"
 
 namespace reelix {
 namespace {
@@ -73,6 +74,8 @@ char asciiGlyph(std::uint8_t code) {
 
 FrameWriter::FrameWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   if (caps_.linuxConsole && caps_.blink == BlinkMode::Terminal) caps_.blink = BlinkMode::Software;
+  // The Linux console's palette is the VGA's already.
+  if (caps_.linuxConsole) caps_.trueColour = false;
 }
 
 std::string_view FrameWriter::glyph(std::uint8_t code) const {
@@ -148,12 +151,35 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
 void FrameWriter::setPen(std::string& out, const Drawn& d) {
   const bool needFg = !isBlank(d.ch);
   const bool needBg = !isSolid(d.ch);
-  const bool boldBright = caps_.colours < 16 || caps_.linuxConsole;
   const bool coloured = caps_.colours >= 8;
+  const bool rgb = coloured && caps_.trueColour;
+  const bool boldBright = !rgb && (caps_.colours < 16 || caps_.linuxConsole);
   std::string params;
   auto add = [&](int n) {
     if (!params.empty()) params += ';';
     appendNumber(params, n);
+  };
+  auto addRgb = [&](int selector, int colour) {
+    const vga::Rgb& c = vga::kPalette[colour];
+    add(selector);
+    add(2);
+    add(c.r);
+    add(c.g);
+    add(c.b);
+  };
+  auto addFg = [&](int fg) {
+    if (rgb) {
+      addRgb(38, fg);
+    } else {
+      add((boldBright || fg < 8 ? 30 : 90) + kAnsi[fg & 7]);
+    }
+  };
+  auto addBg = [&](int bg) {
+    if (rgb) {
+      addRgb(48, bg);
+    } else {
+      add(40 + kAnsi[bg & 7]);
+    }
   };
   Pen target = pen_;
   if (!pen_.known) {
@@ -163,8 +189,8 @@ void FrameWriter::setPen(std::string& out, const Drawn& d) {
     target = Pen{d.fg, d.bg, d.blink, true};
     if (coloured) {
       if (boldBright && d.fg >= 8) add(1);
-      add((boldBright || d.fg < 8 ? 30 : 90) + kAnsi[d.fg & 7]);
-      add(40 + kAnsi[d.bg & 7]);
+      addFg(d.fg);
+      addBg(d.bg);
     }
     if (d.blink) add(5);
   } else {
@@ -175,13 +201,13 @@ void FrameWriter::setPen(std::string& out, const Drawn& d) {
           if ((d.fg >= 8) != (pen_.fg >= 8)) add(d.fg >= 8 ? 1 : 22);
           if ((d.fg & 7) != (pen_.fg & 7)) add(30 + kAnsi[d.fg & 7]);
         } else {
-          add((d.fg < 8 ? 30 : 90) + kAnsi[d.fg & 7]);
+          addFg(d.fg);
         }
       }
     }
     if (needBg && d.bg != pen_.bg) {
       target.bg = d.bg;
-      if (coloured) add(40 + kAnsi[d.bg & 7]);
+      if (coloured) addBg(d.bg);
     }
     if (needFg && d.blink != pen_.blink) {
       target.blink = d.blink;

@@ -23,6 +23,9 @@ struct TerminalCaps {
   // The Linux console: bold is the bright foreground and blink the bright
   // background, so blinking is done in software there.
   bool linuxConsole = false;
+  // 24-bit colour (SGR 38;2 and 48;2): the 16 colours are sent as the VGA's own
+  // values, so that the terminal's theme cannot change them.
+  bool trueColour = false;
   // Synchronized output (CSI ?2026h ... CSI ?2026l).
   bool synchronized = false;
   // UTF-8 may be sent; otherwise every glyph has an ASCII stand-in.

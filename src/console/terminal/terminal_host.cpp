@@ -265,6 +265,7 @@ TerminalSettings readSettings(int fd) {
   int err = 0;
   std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
   std::string rmam = "\x1b[?7l", smam = "\x1b[?7h";
+  bool rgb = false;
   if (term != nullptr && *term != '\0' && ::setupterm(nullptr, fd, &err) == 0) {
     int colours = ::tigetnum(const_cast<char*>("colors"));
     s.caps.colours = colours < 0 ? 0 : colours;
@@ -278,6 +279,9 @@ TerminalSettings readSettings(int fd) {
     if (auto v = capString("clear"); !v.empty()) s.caps.clear = v;
     if (auto v = capString("bel"); !v.empty()) s.bell = v;
     if (!capString("Sync").empty()) s.caps.synchronized = true;
+    // RGB is a flag in most descriptions, a number or a string in a few.
+    rgb = ::tigetflag(const_cast<char*>("RGB")) > 0 || ::tigetnum(const_cast<char*>("RGB")) > 0 ||
+          !capString("RGB").empty();
     // The description's padding marks ("$<5>") mean nothing to a terminal
     // emulator; drop them.
     for (std::string* str : {&smcup, &rmcup, &rmam, &smam, &s.caps.hideCursor, &s.caps.showCursor,
@@ -290,6 +294,7 @@ TerminalSettings readSettings(int fd) {
       }
     }
   }
+  s.caps.trueColour = trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb);
   // NO_COLOR, set and not empty: drawn as on a terminal without colours.
   if (const char* v = std::getenv("NO_COLOR"); v != nullptr && *v != '\0') s.caps.colours = 0;
   s.enter = smcup + s.caps.hideCursor + rmam;
@@ -305,6 +310,15 @@ TerminalSettings readSettings(int fd) {
 
 void setRunningCommand(pid_t pid) {
   g.command = pid;
+}
+
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability) {
+  if (reelixColours != nullptr && std::strcmp(reelixColours, "terminal") == 0) return false;
+  if (colorTerm != nullptr &&
+      (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
+    return true;
+  }
+  return rgbCapability;
 }
 
 BlinkMode blinkModeFrom(const char* value) {

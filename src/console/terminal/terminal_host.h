@@ -31,6 +31,10 @@ void setRunningCommand(pid_t pid);
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
 BlinkMode blinkModeFrom(const char* value);
+// Whether to draw in 24-bit colour: where the terminal says it can (COLORTERM
+// "truecolor" or "24bit", or the RGB capability of its description), unless
+// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours.
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability);
 // Takes the character type of the locale the environment names (LC_ALL, else
 // LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
 // that is not installed leaves the plain C one, which is not.

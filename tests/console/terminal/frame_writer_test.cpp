@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/pixel/vga.h"
 
 namespace reelix {
 namespace {
@@ -104,8 +105,25 @@ class MiniTerminal {
         for (auto& c : cells_) c = Cell{" ", 7, bg_, false};
         break;
       case 'm':
-        for (int v : n) {
-          if (v <= 0) {
+        for (std::size_t k = 0; k < n.size(); ++k) {
+          const int v = n[k];
+          if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+            // 24-bit colour: only the VGA palette's own values are expected.
+            const vga::Rgb rgb{static_cast<std::uint8_t>(n[k + 2]),
+                               static_cast<std::uint8_t>(n[k + 3]),
+                               static_cast<std::uint8_t>(n[k + 4])};
+            int colour = 0;
+            while (colour < 16 && !(vga::kPalette[colour] == rgb)) ++colour;
+            ASSERT_LT(colour, v == 38 ? 16 : 8)
+                << "colour " << n[k + 2] << ";" << n[k + 3] << ";" << n[k + 4];
+            if (v == 38) {
+              fg_ = colour & 7;
+              bright_ = colour >= 8;
+            } else {
+              bg_ = colour;
+            }
+            k += 4;
+          } else if (v <= 0) {
             fg_ = 7;
             bg_ = 0;
             bold_ = bright_ = blink_ = false;
@@ -191,6 +209,7 @@ TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
     int colours;
     bool linuxConsole;
     BlinkMode blink;
+    bool trueColour = false;
   };
   const Setup setups[] = {
       {"16 colours, software blink", 256, false, BlinkMode::Software},
@@ -198,6 +217,8 @@ TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
       {"Linux console", 8, true, BlinkMode::Software},
       {"terminal blink", 16, false, BlinkMode::Terminal},
       {"no blink", 16, false, BlinkMode::None},
+      {"true colour", 256, false, BlinkMode::Software, true},
+      {"true colour, 8 colours described", 8, false, BlinkMode::Terminal, true},
   };
   for (const auto& setup : setups) {
     SCOPED_TRACE(setup.name);
@@ -205,8 +226,9 @@ TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
     caps.colours = setup.colours;
     caps.linuxConsole = setup.linuxConsole;
     caps.blink = setup.blink;
+    caps.trueColour = setup.trueColour;
     FrameWriter w(caps);
-    MiniTerminal t(setup.colours < 16 || setup.linuxConsole);
+    MiniTerminal t(!setup.trueColour && (setup.colours < 16 || setup.linuxConsole));
     CellScreen s;
     std::uint32_t seed = 7;
     for (int step = 0; step < 60; ++step) {
@@ -252,6 +274,7 @@ TEST(FrameWriter, ColoursInEachTerminalKind) {
     int fg;
     int bg;
     const char* sgr;
+    bool trueColour = false;
   };
   const Case cases[] = {
       // From the light grey on black of a cleared screen.
@@ -268,11 +291,18 @@ TEST(FrameWriter, ColoursInEachTerminalKind) {
       {256, true, 15, 0, "\x1b[1m"},
       {256, false, 7, 0, ""},
       {2, false, 15, 4, ""},
+      // 24-bit colour: the VGA's values, whatever the terminal's theme.
+      {256, false, 6, 3, "\x1b[38;2;170;85;0;48;2;0;170;170m", true},
+      {256, false, 12, 4, "\x1b[38;2;255;85;85;48;2;170;0;0m", true},
+      {8, false, 9, 0, "\x1b[38;2;85;85;255m", true},
+      {256, true, 15, 0, "\x1b[1m", true},  // not on the Linux console
+      {2, false, 15, 4, "", true},          // nor without colours
   };
   for (const auto& c : cases) {
     TerminalCaps caps;
     caps.colours = c.colours;
     caps.linuxConsole = c.linuxConsole;
+    caps.trueColour = c.trueColour;
     FrameWriter w(caps);
     CellScreen s;
     w.frame(s, {}, true);

@@ -72,6 +72,31 @@ TEST(TerminalSettings, LocaleDecidesUtf8) {
   }
 }
 
+TEST(TerminalSettings, TrueColourWhereTheTerminalSaysSo) {
+  struct Case {
+    const char* reelixColours;
+    const char* colorTerm;
+    bool rgbCapability;
+    bool trueColour;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, false},
+      {nullptr, "truecolor", false, true},
+      {nullptr, "24bit", false, true},
+      {nullptr, "yes", false, false},
+      {nullptr, "", false, false},
+      {nullptr, nullptr, true, true},
+      {"terminal", "truecolor", true, false},
+      {"vga", nullptr, false, false},
+      {"", "24bit", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trueColourFrom(c.reelixColours, c.colorTerm, c.rgbCapability), c.trueColour)
+        << (c.reelixColours ? c.reelixColours : "-") << " " << (c.colorTerm ? c.colorTerm : "-")
+        << " " << c.rgbCapability;
+  }
+}
+
 TEST(TerminalSettings, BlinkSetting) {
   EXPECT_EQ(blinkModeFrom(nullptr), BlinkMode::Software);
   EXPECT_EQ(blinkModeFrom("software"), BlinkMode::Software);

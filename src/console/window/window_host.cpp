@@ -1,0 +1,256 @@
+#include "console/window/window_host.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "console/console.h"
+#include "console/window/window_keys.h"
+
+namespace reelix {
+namespace {
+
+// The PC's beep for the console bell.
+constexpr double kBellHz = 896.0;
+constexpr std::int64_t kBellNs = 250'000'000;
+// SDL's events of joysticks and game controllers, left to their owner.
+constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
+constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
+
+std::int64_t steadyNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The biggest whole-number size that fits the desktop with room to spare.
+void startSize(int& w, int& h) {
+  w = 720;
+  h = 540;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  for (int n = 2; n <= 4; ++n) {
+    if (720 * n > usable.w * 9 / 10 || 540 * n > usable.h * 9 / 10) break;
+    w = 720 * n;
+    h = 540 * n;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is drawn by us; a desktop compositor may stay on.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Our own pixels go straight to the window: no GPU renderer, no threads.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no window: ") + SDL_GetError();
+    return nullptr;
+  }
+  int w = 0, h = 0;
+  startSize(w, h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!window) {
+    error = std::string("no window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, 360, 270);
+  // Waiting takes the next real event; SDL's end-of-poll markers would end
+  // every wait at once.
+  SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+  std::unique_ptr<WindowHost> host(new WindowHost(window, options));
+  host->resized();
+  return host;
+}
+
+WindowHost::WindowHost(SDL_Window* window, const WindowOptions&) : window_(window) {
+  SDL_StartTextInput();
+}
+
+WindowHost::~WindowHost() {
+  close();
+}
+
+void WindowHost::close() {
+  if (closed_) return;
+  closed_ = true;
+  SDL_StopTextInput();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowHost::closedByPlayer() {
+  // Nobody is left to play: the game ends as it does when its terminal hangs up.
+  close();
+  throw ProgramEnd{129};
+}
+
+// ---------------------------------------------------------------- picture
+
+void WindowHost::resized() {
+  if (closed_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  frameW_ = surface->w;
+  frameH_ = surface->h;
+  // Black, in the picture's byte order (red, green, blue, alpha).
+  const std::uint8_t black[4] = {0, 0, 0, 255};
+  std::uint32_t blackPixel;
+  std::memcpy(&blackPixel, black, sizeof blackPixel);
+  frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), blackPixel);
+  scaler_.setRect(pictureRect(frameW_, frameH_));
+  draw(true);
+}
+
+void WindowHost::draw(bool whole) {
+  if (closed_) return;
+  const std::vector<PixelRect>& changed =
+      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
+  int first = PixelScreen::kHeight, end = 0;
+  for (const PixelRect& r : changed) {
+    first = std::min(first, r.y);
+    end = std::max(end, r.y + r.height);
+  }
+  if (whole) {
+    first = 0;
+    end = PixelScreen::kHeight;
+  }
+  if (end <= first) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->w != frameW_ || surface->h != frameH_) {
+    resized();
+    return;
+  }
+  PictureScaler::Rows out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
+  if (whole) out = {0, frameH_};
+  if (out.end <= out.first) return;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  SDL_ConvertPixels(frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
+                    frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
+                    surface->format->format,
+                    static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch,
+                    surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  ++draws_;
+}
+
+void WindowHost::present(const CellScreen& screen, CursorState cursor) {
+  cells_ = screen;
+  cursor_ = cursor;
+  pump();
+  draw(false);
+}
+
+void WindowHost::bell() {
+  if (!bellSpeaker_) return;
+  std::int64_t now = monotonicNs();
+  bellSpeaker_->tone(kBellHz, now, now + kBellNs);
+}
+
+// ---------------------------------------------------------------- events
+
+void WindowHost::handle(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      closedByPlayer();
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closedByPlayer();
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          resized();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          draw(true);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN: {
+      KeyPress press = keyFromKeyDown(ev.key.keysym.sym, ev.key.keysym.mod);
+      if (press.kind == KeyPress::Kind::ToggleFullScreen && !ev.key.repeat) {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else if (press.kind == KeyPress::Kind::Key) {
+        keys_.push_back(std::move(press.key));
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (char c : keysFromText(ev.text.text)) keys_.emplace_back(1, c);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::pump() {
+  if (closed_) return;
+  SDL_PumpEvents();
+  SDL_Event ev;
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kDeviceFirst - 1) > 0) handle(ev);
+  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, kDeviceLast + 1, SDL_LASTEVENT) > 0) handle(ev);
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, kDeviceFirst, kDeviceLast) > 0) {
+    if (deviceEvents_) deviceEvents_();
+    SDL_FlushEvents(kDeviceFirst, kDeviceLast);
+  }
+}
+
+std::optional<std::string> WindowHost::pollKey() {
+  pump();
+  if (keys_.empty()) return std::nullopt;
+  std::string k = std::move(keys_.front());
+  keys_.pop_front();
+  return k;
+}
+
+// ---------------------------------------------------------------- clock
+
+std::int64_t WindowHost::monotonicNs() {
+  return steadyNs();
+}
+
+std::int64_t WindowHost::timeOfDayNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+  return seconds * 1'000'000'000 + ts.tv_nsec;
+}
+
+void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  for (;;) {
+    pump();
+    if (wakeOnKey && !keys_.empty()) return;
+    std::int64_t now = monotonicNs();
+    if (now >= deadline) return;
+    draw(false);  // a blink or cursor phase that has flipped
+    std::int64_t wake = std::min(deadline, picture_.nextChangeNs(now).value_or(deadline));
+    // Whole milliseconds, rounded up, so that a wake-up is never early.
+    std::int64_t ms = (wake - now + 999'999) / 1'000'000;
+    if (closed_) return;
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX))) ==
+        1) {
+      if (ev.type >= kDeviceFirst && ev.type <= kDeviceLast) {
+        // Back in the queue for the device's owner, whom pump() asks.
+        SDL_PushEvent(&ev);
+      } else {
+        handle(ev);
+      }
+    }
+  }
+}
+
+}  // namespace reelix

@@ -1,0 +1,59 @@
+// Where the 720 x 400 picture goes in a window, and how it is enlarged there.
+//
+// The PC's picture was made for 4:3 monitors, so it is shown 4:3: as wide as
+// 720 times a whole number, and 1.35 times as tall per pixel as wide. Rows are
+// enlarged by area: an output pixel that falls across two picture rows mixes
+// them in proportion, every other pixel is one picture pixel exactly, so the
+// picture stays sharp at every size. The rest of the window is black.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace reelix {
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// The largest 4:3 place for the picture in a window of that size: 720 x 540
+// times the biggest whole number that fits, or, in a window smaller than
+// 720 x 540, the largest 4:3 rectangle (then shrunk by area).
+PictureRect pictureRect(int windowW, int windowH);
+
+// Enlarges (or shrinks) the picture into the rectangle of a window's pixels.
+// Pixels are four bytes each, mixed byte by byte, so any 8-bit channel order
+// passes through as it is; the window's pitch is in pixels.
+class PictureScaler {
+ public:
+  static constexpr int kSourceW = 720;
+  static constexpr int kSourceH = 400;
+
+  void setRect(PictureRect rect);
+  const PictureRect& rect() const { return rect_; }
+  // Draws picture rows [firstRow, endRow) where they land; returns the window
+  // rows touched, as [first, end).
+  struct Rows {
+    int first = 0;
+    int end = 0;
+  };
+  Rows draw(const std::uint8_t* picture, std::uint32_t* window, int windowPitch, int firstRow = 0,
+            int endRow = kSourceH) const;
+
+ private:
+  // The picture pixels one output pixel covers, with weights that sum to 256.
+  struct Span {
+    int first = 0;
+    std::vector<std::uint16_t> weights;
+  };
+  static std::vector<Span> spans(int source, int out);
+
+  PictureRect rect_;
+  std::vector<Span> columns_;
+  std::vector<Span> rows_;
+};
+
+}  // namespace reelix
