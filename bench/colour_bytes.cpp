@@ -1,23 +1,16 @@
 // Bytes that 24-bit colour costs on the terminal: the same visit drawn by two
 // frame writers side by side, one with the 16 indexed colours (the peer) and
-// one with the VGA's values in SGR 38;2 and 48;2. A scripted player on the
-// headless host sits at a nickel machine with $5 and plays rounds from the
-// keyboard; every frame the terminal host would send is counted: one at every
-// wait of the game and one at every software blink flip in between.
-// Usage: colour_bytes_bench [spins]   (default 50)
-#include <unistd.h>
-
+// one with the VGA's values in SGR 38;2 and 48;2, on the scripted visit of the
+// headless host (a nickel machine, $5, rounds from the keyboard); every frame the terminal host
+// would send is counted: one at every wait of the game and one at every software blink flip in
+// between. Usage: colour_bytes_bench [spins]   (default 50)
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <string>
-#include <vector>
 
-#include "console/console.h"
-#include "console/headless/headless_host.h"
+#include "console/headless/scripted_visit.h"
 #include "console/terminal/frame_writer.h"
-#include "game/game.h"
 
 using namespace reelix;
 namespace fs = std::filesystem;
@@ -83,63 +76,31 @@ class TwoWriters final : public Display {
 
 int main(int argc, char** argv) {
   const int spins = argc > 1 ? std::atoi(argv[1]) : 50;
-  const fs::path wheel = fs::absolute(argc > 2 ? argv[2] : "sltwheel.dat");
-  const fs::path work = fs::temp_directory_path() / ("reelix-colour-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wheel, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(work);
+  const fs::path wheel = argc > 2 ? argv[2] : "sltwheel.dat";
 
   // xterm-256color as terminfo describes it.
   TerminalCaps caps;
   caps.colours = 256;
   caps.backColourErase = true;
-  HeadlessHost host;
-  host.setTimeOfDay(21, 4, 30);
-  TwoWriters writers(host, caps);
-  Host wired{writers, host, host, host, host, host, host};
-
-  int coinPrompts = 0;
+  ScriptedVisit visit;
+  TwoWriters writers(visit.host, caps);
   std::size_t cabinetIndexed = 0, cabinetRgb = 0, atIndexed = 0, atRgb = 0;
-  host.onIdle = [&] {
-    const CellScreen& screen = host.presented();
-    if (screen.bytes(22, 1, 16) == "OK, and how much") {
-      host.type("5\r");
-    } else if (screen.text().find("or press M for more information") != std::string::npos) {
-      host.type("n");
-    } else if (screen.bytes(20, 20, 8) == "Press #1") {
-      if (cabinetIndexed == 0) {
-        cabinetIndexed = writers.indexedBytes;
-        cabinetRgb = writers.rgbBytes;
-      }
-      host.type("1");
-    } else if (screen.bytes(22, 20, 26) == "Press Enter to insert coin") {
-      if (coinPrompts++ == 0) {
-        atIndexed = writers.indexedBytes;
-        atRgb = writers.rgbBytes;
-      }
-      if (coinPrompts > spins) return false;
-      host.pushKey("\r");
-    } else if (screen.bytes(22, 20, 27) == "Press Enter to pull the arm") {
-      host.pushKey("\r");
-    } else {
-      return false;
+  int atFrames = 0;
+  visit.atCoinPrompt = [&](int coinPrompt) {
+    if (coinPrompt == 1) {
+      // The door, the cabinet and the device question: the first full screens.
+      cabinetIndexed = writers.indexedBytes;
+      cabinetRgb = writers.rgbBytes;
+      atIndexed = writers.indexedBytes;
+      atRgb = writers.rgbBytes;
+      atFrames = writers.frames;
     }
-    return true;
+    return coinPrompt <= spins;
   };
-  std::string failure;
   try {
-    Console console(wired);
-    runProgram(console);
-    failure = "the game ended before the last spin";
-  } catch (const ScriptExhausted&) {
-    if (coinPrompts <= spins) failure = "the game stopped before the last spin";
+    visit.run(wheel, &writers);
   } catch (const std::exception& e) {
-    failure = e.what();
-  }
-  fs::current_path(work.parent_path());
-  fs::remove_all(work);
-  if (!failure.empty()) {
-    std::fprintf(stderr, "colour_bytes_bench: %s\n", failure.c_str());
+    std::fprintf(stderr, "colour_bytes_bench: %s\n", e.what());
     return 1;
   }
   const double n = spins;
@@ -147,10 +108,12 @@ int main(int argc, char** argv) {
   const double perRgb = static_cast<double>(writers.rgbBytes - atRgb) / n;
   std::printf("%d spins at a nickel machine, TERM=xterm-256color, software blink\n", spins);
   std::printf("%-36s %12s %12s %10s\n", "", "16 colours", "24-bit", "extra");
-  std::printf("%-36s %12zu %12zu %9.1f%%\n", "door to cabinet (bytes)", cabinetIndexed, cabinetRgb,
+  std::printf("%-36s %12zu %12zu %9.1f%%\n", "start to the first coin prompt", cabinetIndexed,
+              cabinetRgb,
               100.0 * (static_cast<double>(cabinetRgb) / static_cast<double>(cabinetIndexed) - 1));
   std::printf("%-36s %12.0f %12.0f %9.1f%%\n", "per spin, coin to coin (bytes)", perIndexed, perRgb,
               100.0 * (perRgb / perIndexed - 1));
   std::printf("%-36s %12.0f\n", "  extra bytes per spin", perRgb - perIndexed);
+  std::printf("%-36s %12.1f\n", "  frames per spin", (writers.frames - atFrames) / n);
   return 0;
 }

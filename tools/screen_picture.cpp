@@ -24,11 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/headless/headless_host.h"
+#include "console/headless/scripted_visit.h"
 #include "console/pixel/pixel_screen.h"
 #include "console/pixel/png_writer.h"
-#include "game/game.h"
 
 namespace {
 
@@ -55,53 +53,15 @@ struct Shot {
 };
 
 Shot takePicture(const fs::path& wheelFile) {
-  using namespace reelix;
-  const fs::path home = fs::current_path();
-  const fs::path work =
-      fs::temp_directory_path() / ("reelix-picture-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wheelFile, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(work);
-
-  HeadlessHost host;
-  host.setTimeOfDay(21, 4, 30);
-  int coinPrompts = 0;
-  std::optional<Shot> picture;
-  // The player answers whatever the screen asks.
-  host.onIdle = [&] {
-    const CellScreen& screen = host.presented();
-    if (screen.bytes(22, 1, 16) == "OK, and how much") {
-      host.type("5\r");
-    } else if (screen.text().find("or press M for more information") != std::string::npos) {
-      host.type("n");
-    } else if (screen.bytes(20, 20, 8) == "Press #1") {
-      host.type("1");
-    } else if (screen.bytes(22, 20, 26) == "Press Enter to insert coin") {
-      if (++coinPrompts == 2) {
-        picture = Shot{screen, host.presentedCursor()};
-        return false;
-      }
-      host.pushKey("\r");
-    } else if (screen.bytes(22, 20, 27) == "Press Enter to pull the arm") {
-      host.pushKey("\r");
-    } else {
-      return false;
-    }
-    return true;
+  reelix::ScriptedVisit visit;
+  Shot shot;
+  visit.atCoinPrompt = [&](int coinPrompt) {
+    if (coinPrompt < 2) return true;
+    shot = Shot{visit.host.presented(), visit.host.presentedCursor()};
+    return false;
   };
-  std::string failure;
-  try {
-    Console console(host.host());
-    runProgram(console);
-    failure = "the game ended before the picture was taken";
-  } catch (const ScriptExhausted&) {
-    if (!picture) failure = "the game stopped before the second coin prompt";
-  }
-  if (!host.fatalNote.empty()) failure = host.fatalNote;
-  fs::current_path(home);
-  fs::remove_all(work);
-  if (!failure.empty()) throw std::runtime_error(failure);
-  return *picture;
+  visit.run(wheelFile);
+  return shot;
 }
 
 void writeIntoReadme(const fs::path& readme, const std::string& picture) {
