@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,12 +96,21 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   if (!devices.notes.empty()) note(devices.notes);
 }
 
-int playOnTerminal(std::unique_ptr<TerminalHost> terminal, const std::string& samples) {
-  TerminalCommands commands(*terminal);
+int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
+                   std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   SdlDevices devices = openSdlDevices(*terminal);
-  std::unique_ptr<speech::SpeechSink> speechSink =
-      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
-  Host host{*terminal,         *terminal, *terminal,  *devices.speaker,
+  // A terminal pager cannot tell which page it shows: with speech on, the
+  // game pages the help document itself, so that each page is heard as it is
+  // shown. A command interpreter of the player's (COMSPEC) is left to do its own.
+  TerminalCommands terminalCommands(*terminal);
+  std::optional<ScreenCommands> ownCommands;
+  const char* comspec = std::getenv("COMSPEC");
+  if (speechSink->speaks() && (comspec == nullptr || *comspec == '\0'))
+    ownCommands.emplace(*terminal, *terminal, *terminal, speech::spokenPages(*speechSink));
+  Display& display = ownCommands ? static_cast<Display&>(*ownCommands) : *terminal;
+  CommandRunner& commands =
+      ownCommands ? static_cast<CommandRunner&>(*ownCommands) : terminalCommands;
+  Host host{display,           *terminal, *terminal,  *devices.speaker,
             *devices.joystick, commands,  *speechSink};
   std::string error;
   int status = play(host, error);
@@ -146,7 +156,7 @@ void enterCasinoFolder(const std::string& samples) {
     note("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno));
 }
 
-int playInWindow(const std::string& samples) {
+int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   std::string error;
   enterCasinoFolder(samples);
   std::unique_ptr<WindowHost> window = WindowHost::open(WindowOptions{}, error);
@@ -157,16 +167,9 @@ int playInWindow(const std::string& samples) {
   SdlDevices devices = openSdlDevices(*window);
   window->setBellSpeaker(devices.speaker.get());
   window->setDeviceEvents(devices.takeDeviceEvents);
-  std::unique_ptr<speech::SpeechSink> speechSink =
-      speech::makeSpeechSink(std::getenv("REELIX_SPEECH"), std::getenv("REELIX_SPEECH_RATE"));
   // The help document's pages are spoken as they are shown.
   speech::SpeechSink& sink = *speechSink;
-  PagerHooks hooks{[&sink](std::string_view text) {
-                     sink.write(std::string(text) + "\r\n");
-                     sink.gameWaits();
-                   },
-                   [&sink] { sink.keyTaken(); }};
-  ScreenCommands commands(*window, *window, *window, hooks);
+  ScreenCommands commands(*window, *window, *window, speech::spokenPages(sink));
   Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
   int status = play(host, error);
   window->close();
@@ -189,13 +192,23 @@ int main(int argc, char** argv) {
     case CommandLineRequest::Play:
       break;
   }
-  if (chooseHost(argc, argv) == HostChoice::Window) return playInWindow(samples);
+  // Speech first: a facility that cannot be had, or the one chosen for the
+  // player, is said before the game takes the terminal (and again at the end).
+  speech::SpeechSettings speechSettings;
+  speechSettings.speech = std::getenv("REELIX_SPEECH");
+  speechSettings.rate = std::getenv("REELIX_SPEECH_RATE");
+  speechSettings.text = std::getenv("REELIX_SPEECH_TEXT");
+  std::unique_ptr<speech::SpeechSink> speechSink = speech::makeSpeechSink(speechSettings);
+  if (std::string text = speechSink->note(); !text.empty()) note(text);
+
+  if (chooseHost(argc, argv) == HostChoice::Window)
+    return playInWindow(std::move(speechSink), samples);
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
-    if (displayAtHand()) return playInWindow(samples);
+    if (displayAtHand()) return playInWindow(std::move(speechSink), samples);
     note("reelix: " + error);
     return 1;
   }
-  return playOnTerminal(std::move(terminal), samples);
+  return playOnTerminal(std::move(terminal), std::move(speechSink), samples);
 }

@@ -104,7 +104,7 @@ count() { grep -cF -- "$1" "$heard" || true; }
 [[ $(count "$pull_prompt") == 3 ]] || fail "the pull prompt was heard $(count "$pull_prompt") times, not 3: $(cat -n "$heard")"
 hint='press the t to toggle the speaking of the messages'
 [[ $(count "$hint") == 1 ]] || fail "the speech hint was heard $(count "$hint") times, not once"
-[[ $(grep -nF -- "$hint" "$heard" | cut -d: -f1) -ge $(grep -nF -- 'Pays $' "$heard" | sed -n 5p | cut -d: -f1) ]] ||
+[[ $(grep -nF -- "$hint" "$heard" | cut -d: -f1) -ge $(grep -nF -- 'Pays ' "$heard" | sed -n 5p | cut -d: -f1) ]] ||
   fail "the hint was heard before the fifth result"
 
 answer "$coin_prompt" Escape 'Press E to Exit the casino'

@@ -79,15 +79,15 @@ answer "$door_prompt" n "$money_prompt"
 heard 'OK, and how much money did you bring with you, to lose'
 keys 5 Enter
 wait_for "$device_prompt"
-heard "$device_prompt"
+heard "Press number 1 for keyboard or number 2 for joystick"
 answer "$device_prompt" 1
 wait_for "$coin_prompt"
-heard 'You now have $ 5.00, Press Enter to insert coin or ESC to cash out'
+heard 'You now have 5 dollars, Press Enter to insert coin or ESC to cash out'
 answer "$coin_prompt" Enter
 wait_for "$pull_prompt"
 heard "$pull_prompt"
 answer "$pull_prompt" Enter
-heard 'Pays $'
+heard 'Pays '
 from=$((from - 1))  # after a loss the next prompt follows in the same utterance
 wait_for "$coin_prompt"
 heard "$coin_prompt"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/speech/speech_sink.h"
+#include "console/speech/speech_backend.h"
 
 namespace reelix::speech {
 

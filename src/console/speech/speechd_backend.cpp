@@ -17,8 +17,8 @@ std::optional<SpeechdApi> loadSpeechd(std::string& error) {
   void* library = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    error = std::string("libspeechd.so.2 could not be loaded (") + (why ? why : "unknown error") +
-            "); install speech-dispatcher";
+    error =
+        std::string("libspeechd.so.2 could not be loaded (") + (why ? why : "unknown error") + ")";
     return std::nullopt;
   }
   SpeechdApi api;
@@ -36,6 +36,32 @@ std::optional<SpeechdApi> loadSpeechd(std::string& error) {
   return api;
 }
 
+std::string connectionFailure(const char* libspeechdError) {
+  std::string text = libspeechdError ? libspeechdError : "";
+  auto trim = [&] {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '.'))
+      text.pop_back();
+    std::size_t start = text.find_first_not_of(" \n");
+    text.erase(0, start == std::string::npos ? text.size() : start);
+  };
+  trim();
+  if (text.rfind("Error: ", 0) == 0) text.erase(0, 7);
+  const std::string refused =
+      "Speech Dispatcher refused to start with error code, stating this as a reason:";
+  if (std::size_t at = text.find(refused); at != std::string::npos) {
+    std::string reason = text.substr(at + refused.size());
+    text.erase(at);
+    trim();
+    reason.erase(0, reason.find_first_not_of(" \n"));
+    text += reason.empty() || reason == "." ? " (the server gave no reason)"
+                                            : " (the server said: " + reason + ")";
+  }
+  // "Autospawn: Autospawn failed" says it twice.
+  if (std::size_t at = text.find("Autospawn: Autospawn"); at != std::string::npos)
+    text.erase(at, 11);
+  return text.empty() ? "no reason given" : text;
+}
+
 using SteadyClock = std::chrono::steady_clock;
 
 struct SpeechdBackend::Shared {
@@ -49,6 +75,8 @@ struct SpeechdBackend::Shared {
   std::deque<std::optional<std::string>> queue;
   bool stopping = false;
   bool finished = false;
+  // The connection is open.
+  bool open = false;
   // Set once speech-dispatcher is given up: nothing more is queued.
   bool dead = false;
   // The call in progress on the worker, if any, and since when.
@@ -69,13 +97,12 @@ struct SpeechdBackend::Shared {
   void checkOverdue() {
     if (!inCall || dead) return;
     auto limit = callIsOpen ? timeouts.open : timeouts.answer;
-    if (SteadyClock::now() - callStart > limit) {
-      auto seconds = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count() / 1000.0;
-      char text[32];
-      std::snprintf(text, sizeof text, "%g", seconds);
-      giveUp(std::string("speech-dispatcher did not answer within ") + text +
-             " seconds; speech stopped");
-    }
+    if (SteadyClock::now() - callStart > limit) giveUpWaiting(limit, "; speech stopped");
+  }
+  void giveUpWaiting(std::chrono::milliseconds limit, const char* after) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(limit.count()) / 1000.0);
+    giveUp(std::string("speech-dispatcher did not answer within ") + text + " seconds" + after);
   }
 };
 
@@ -99,10 +126,12 @@ void runWorker(const std::shared_ptr<SpeechdBackend::Shared>& s) {
     return s->api.open2("reelix", "main", nullptr, kSpdModeThreaded, nullptr, 1, &error);
   });
   if (!connection) {
-    s->giveUp(std::string("speech is off: speech-dispatcher could not be reached") +
-              (error ? std::string(" (") + error + ")" : std::string()));
+    s->giveUp("speech-dispatcher could not be reached (" + connectionFailure(error) + ")");
+  } else {
+    s->open = true;
   }
   std::free(error);
+  s->changed.notify_all();
 
   if (connection && s->rate && !s->dead) {
     int rate = *s->rate;
@@ -185,6 +214,15 @@ void SpeechdBackend::cancel() {
   shared_->queue.clear();
   shared_->queue.emplace_back(std::nullopt);
   shared_->changed.notify_all();
+}
+
+std::string SpeechdBackend::awaitConnection() {
+  std::unique_lock lock(shared_->mutex);
+  shared_->changed.wait_for(lock, shared_->timeouts.open,
+                            [&] { return shared_->open || shared_->dead; });
+  // Still opening: the worker finds it given up when the open returns.
+  if (!shared_->open && !shared_->dead) shared_->giveUpWaiting(shared_->timeouts.open, "");
+  return shared_->dead ? shared_->failure : std::string();
 }
 
 std::string SpeechdBackend::note() const {

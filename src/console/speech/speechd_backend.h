@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/speech/speech_sink.h"
+#include "console/speech/speech_backend.h"
 
 namespace reelix::speech {
 
@@ -30,6 +30,11 @@ inline constexpr int kSpdMessage = 2;
 // Loads libspeechd.so.2; on failure returns nothing and says why in error.
 std::optional<SpeechdApi> loadSpeechd(std::string& error);
 
+// libspeechd's text for a failed connection, made fit to be read in a note:
+// no "Error: " in front, no final full stop, and no empty reason where the
+// server that was started refused to run without giving one.
+std::string connectionFailure(const char* libspeechdError);
+
 struct SpeechdTimeouts {
   // Opening may start the server, which takes a while.
   std::chrono::milliseconds open{10'000};
@@ -50,6 +55,10 @@ class SpeechdBackend final : public SpeechBackend {
   void say(const std::string& utf8Utterance) override;
   void cancel() override;
   std::string note() const override;
+
+  // Waits until the connection is open, at most the open timeout: an empty
+  // text then, else why it could not be had (and the backend says nothing).
+  std::string awaitConnection();
 
   // Utterances waiting at most; more are dropped until the worker catches up.
   static constexpr std::size_t kQueueLimit = 32;

@@ -35,4 +35,11 @@ std::string speakableLine(std::string_view cp437Line);
 // runs on into the next with a blank.
 std::string joinLines(const std::vector<std::string>& speakableLines);
 
+// An utterance as a person would read it aloud, for a synthesizer that would
+// otherwise read the signs: an amount after "$" in words ("$   4.95" is
+// "4 dollars and 95 cents", "$  0.10" is "10 cents", "$   0" is "no money",
+// the overflowing "$%1000.00" is "1000 dollars"), "#1" is "number 1", and runs
+// of blanks are one blank. Everything else is left as it is.
+std::string speakableText(std::string_view utf8Utterance);
+
 }  // namespace reelix::speech

@@ -77,20 +77,29 @@ TEST_F(CommandBackendTest, EachUtteranceIsOneLineInOrder) {
 }
 
 TEST_F(CommandBackendTest, ThroughTheSinkOnlyWaitsSendAndTheScreenTextIsUntouched) {
-  {
-    GatheringSink sink(std::make_unique<CommandBackend>(appendToTranscript()), "");
-    sink.write("You now have $");
-    sink.write("\r\n");
-    sink.write(" 25.00");
-    sink.write("\r\n");
-    sink.gameWaits();
-    sink.keyTaken();
-    sink.write("Press Enter to pull the arm\r\n");
-    sink.gameWaits();
-    sink.write("not yet\r\n");
+  const struct {
+    SpokenText text;
+    std::vector<std::string> said;
+  } cases[] = {
+      {SpokenText::Words, {"You now have 25 dollars", "Press number 1 to pull the arm"}},
+      {SpokenText::Raw, {"You now have $ 25.00", "Press #1 to pull the arm"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(transcript_);
+    {
+      GatheringSink sink(std::make_unique<CommandBackend>(appendToTranscript()), "", c.text);
+      sink.write("You now have $");
+      sink.write("\r\n");
+      sink.write(" 25.00");
+      sink.write("\r\n");
+      sink.gameWaits();
+      sink.keyTaken();
+      sink.write("Press #1 to pull the arm\r\n");
+      sink.gameWaits();
+      sink.write("not yet\r\n");
+    }
+    EXPECT_EQ(transcript(), c.said);
   }
-  EXPECT_EQ(transcript(),
-            (std::vector<std::string>{"You now have $ 25.00", "Press Enter to pull the arm"}));
 }
 
 TEST_F(CommandBackendTest, ACommandThatEndsAtOnceStopsNothingButItself) {

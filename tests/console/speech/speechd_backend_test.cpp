@@ -22,7 +22,8 @@ struct FakeSpeechd {
   std::condition_variable changed;
   std::vector<std::string> calls;
   bool failOpen = false;
-  bool hold = false;  // calls after open wait until this is cleared
+  bool hold = false;      // calls after open wait until this is cleared
+  bool holdOpen = false;  // so does open itself
   bool closed = false;
 
   void record(const std::string& call) {
@@ -34,6 +35,7 @@ struct FakeSpeechd {
   void release() {
     std::lock_guard lock(mutex);
     hold = false;
+    holdOpen = false;
     changed.notify_all();
   }
   // Waits (bounded) until the calls satisfy the predicate.
@@ -67,6 +69,8 @@ SpeechdApi fakeApi() {
         return nullptr;
       }
     }
+    std::unique_lock lock(fake->mutex);
+    fake->changed.wait(lock, [] { return !fake->holdOpen; });
     return &connectionToken;
   };
   api.say = [](void* c, int priority, const char* text) {
@@ -191,21 +195,66 @@ TEST_F(SpeechdBackendTest, ABacklogIsBoundedAndCounted) {
   EXPECT_EQ(backend.note(), "5 utterances were dropped while speech-dispatcher was busy");
 }
 
-TEST_F(SpeechdBackendTest, AServerThatCannotBeReachedIsNoted) {
+TEST_F(SpeechdBackendTest, AServerThatCannotBeReachedIsKnownOnceTheOpenReturns) {
   openSucceeds_ = false;
   state_.failOpen = true;
   SpeechdBackend backend(fakeApi(), std::nullopt);
-  std::string note;
-  for (int i = 0; i < 1000 && note.empty(); ++i) {
-    backend.say("hello");
-    std::this_thread::sleep_for(5ms);
-    note = backend.note();
-  }
-  EXPECT_EQ(note,
-            "speech is off: speech-dispatcher could not be reached (Can't connect to unix "
-            "socket /nowhere)");
+  const std::string why =
+      "speech-dispatcher could not be reached (Can't connect to unix socket /nowhere)";
+  EXPECT_EQ(backend.awaitConnection(), why);
+  backend.say("hello");
+  EXPECT_EQ(backend.note(), why);
   std::lock_guard lock(state_.mutex);
   EXPECT_EQ(state_.calls.size(), 1u);
+}
+
+TEST_F(SpeechdBackendTest, AnOpenThatHangsIsGivenUpAfterTheOpenTimeout) {
+  state_.holdOpen = true;
+  SpeechdTimeouts timeouts;
+  timeouts.open = 30ms;
+  timeouts.farewell = 20ms;
+  {
+    SpeechdBackend backend(fakeApi(), std::nullopt, timeouts);
+    EXPECT_EQ(backend.awaitConnection(), "speech-dispatcher did not answer within 0.03 seconds");
+    backend.say("hello");
+  }
+  state_.release();  // the open returns at last: the connection is closed unused
+  ASSERT_TRUE(state_.waitClosed());
+  std::lock_guard lock(state_.mutex);
+  EXPECT_EQ(state_.calls.back(), "close");
+  EXPECT_EQ(state_.calls.size(), 2u);
+}
+
+TEST_F(SpeechdBackendTest, AnOpenConnectionIsReportedAsSuch) {
+  SpeechdBackend backend(fakeApi(), std::nullopt);
+  EXPECT_EQ(backend.awaitConnection(), "");
+  EXPECT_EQ(backend.note(), "");
+}
+
+TEST(ConnectionFailure, LibspeechdsTextsReadAsOneClause) {
+  const struct {
+    const char* error;
+    const char* said;
+  } cases[] = {
+      {"Error: Can't connect to unix socket /run/s: No such file or directory. Autospawn: "
+       "Autospawn failed. Speech Dispatcher refused to start with error code, stating this as a "
+       "reason: ",
+       "Can't connect to unix socket /run/s: No such file or directory. Autospawn failed (the "
+       "server gave no reason)"},
+      {"Error: Can't connect to 127.0.0.1 on port 1 using inet sockets: Connection refused. "
+       "Autospawn: Autospawn failed. Speech Dispatcher refused to start with error code, stating "
+       "this as a reason: Another server is running\n",
+       "Can't connect to 127.0.0.1 on port 1 using inet sockets: Connection refused. Autospawn "
+       "failed (the server said: Another server is running)"},
+      {"Error: Can't connect to unix socket /x: No such file or directory. Autospawn: Autospawn "
+       "disabled",
+       "Can't connect to unix socket /x: No such file or directory. Autospawn disabled"},
+      {"Unknown or unsupported communication method",
+       "Unknown or unsupported communication method"},
+      {"", "no reason given"},
+      {nullptr, "no reason given"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(connectionFailure(c.error), c.said) << c.said;
 }
 
 }  // namespace

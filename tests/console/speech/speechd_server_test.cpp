@@ -15,6 +15,9 @@
 #include <fstream>
 #include <thread>
 
+#include "console/console.h"
+#include "console/headless/headless_host.h"
+#include "console/pager/pager.h"
 #include "console/speech/speech_sink.h"
 #include "console/speech/speechd_backend.h"
 
@@ -45,10 +48,9 @@ class PrivateSpeechd : public ::testing::Test {
         << "AudioOutputMethod \"alsa\"\nAudioALSADevice \"null\"\n"
         << "AddModule \"logger\" \"sd_generic\" \"logger.conf\"\n"
         << "DefaultModule logger\nDefaultLanguage \"en\"\n";
-    // Each message as one line: the rate it was given, a bar, the text.
     std::ofstream(dir_ / "conf" / "modules" / "logger.conf")
-        << "GenericExecuteSynth \"printf '%s|%s\\\\n' '$RATE' '$DATA' >> " << said_.string()
-        << "\"\nAddVoice \"en\" \"MALE1\" \"logger\"\n"
+        << "GenericExecuteSynth \"" << synthesis() << "\"\nGenericMaxChunkLength 10000\n"
+        << "AddVoice \"en\" \"MALE1\" \"logger\"\n"
         << "GenericLanguage \"en\" \"english\" \"utf-8\"\n";
 
     std::string conf = (dir_ / "conf").string(), sock = socket_.string(),
@@ -65,6 +67,12 @@ class PrivateSpeechd : public ::testing::Test {
     for (int i = 0; i < 1000 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(fs::exists(socket_)) << "the private speech-dispatcher did not come up";
     ::setenv("SPEECHD_ADDRESS", ("unix_socket:" + sock).c_str(), 1);
+  }
+
+  // The voice's shell command: by default each message as one line, the rate
+  // it was given, a bar, the text.
+  virtual std::string synthesis() const {
+    return "printf '%s|%s\\\\n' '$RATE' '$DATA' >> " + said_.string();
   }
 
   void TearDown() override {
@@ -110,12 +118,12 @@ TEST_F(PrivateSpeechd, UtterancesArriveInOrderWithTheServersOwnRate) {
   sink->gameWaits();
   EXPECT_EQ(said(2),
             (std::vector<std::string>{
-                "0.00|You now have $ 100.00, Press Enter to insert coin or ESC to cash out",
+                "0.00|You now have 100 dollars, Press Enter to insert coin or ESC to cash out",
                 "0.00|Cherry, Lemon"}));
   sink->keyTaken();  // cancels this connection's speech; nothing else changes
   sink->write("Pays $\r\n  0\r\n");
   sink->gameWaits();
-  EXPECT_EQ(said(3).back(), "0.00|Pays $ 0");
+  EXPECT_EQ(said(3).back(), "0.00|Pays no money");
   EXPECT_EQ(sink->note(), "");
 }
 
@@ -150,19 +158,59 @@ TEST_F(PrivateSpeechd, AServerThatDiesStopsTheSpeechNotTheGame) {
   EXPECT_EQ(note, "reelix: speech-dispatcher refused to speak; speech stopped");
 }
 
-TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNoted) {
+TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNotedAtOnce) {
   ::setenv("SPEECHD_ADDRESS", "carrier_pigeon:coop", 1);
-  auto sink = makeSpeechSink("speechd", nullptr);
-  std::string note;
-  for (int i = 0; i < 1000 && note.empty(); ++i) {
-    sink->write("Hello\r\n");
-    sink->gameWaits();
-    std::this_thread::sleep_for(10ms);
-    note = sink->note();
-  }
-  EXPECT_EQ(note.rfind("reelix: speech is off: speech-dispatcher could not be reached", 0), 0u)
-      << note;
+  SpeechSettings settings;
+  settings.speech = "speechd";
+  settings.fallback = {};
+  auto sink = makeSpeechSink(settings);
+  EXPECT_EQ(sink->note(),
+            "reelix: speech is off: speech-dispatcher could not be reached (Unknown or "
+            "unsupported communication method)");
+  sink->write("Hello\r\n");
+  sink->gameWaits();
   EXPECT_TRUE(said(0).empty());
+}
+
+// A voice that takes three seconds over every message: "said|" and the text
+// when it starts, "done" when it has finished.
+class SlowVoice : public PrivateSpeechd {
+ protected:
+  std::string synthesis() const override {
+    return "printf 'said|%s\\\\n' '$DATA' >> " + said_.string() + "; sleep 3; echo done >> " +
+           said_.string();
+  }
+};
+
+TEST_F(SlowVoice, TheHelpIsHeardPageByPageAndAKeyCutsAPageShort) {
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  std::string doc = "HELP\nFirst page\n";
+  for (int i = 0; i < 22; ++i) doc += "and more\n";
+  doc += "Second page\n";
+  std::ofstream("reelix.doc") << doc;
+
+  HeadlessHost h;
+  auto sink = makeSpeechSink("speechd", nullptr);
+  ScreenCommands commands(h, h, h, spokenPages(*sink));
+  Console console(Host{commands, h, h, h, h, commands, *sink});
+  // At the first page: the player hears it begin, then presses Space.
+  h.thenStep([&] {
+    said(1);
+    h.pushKey(" ");
+  });
+  console.runCommand("type reelix.doc|more");
+  console.runCommand("echo  press any key to continue");
+
+  std::vector<std::string> lines = said(2);
+  fs::current_path(old);
+  std::string firstPage = "said|HELP, First page";
+  for (int i = 0; i < 22; ++i) firstPage += " and more";
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], firstPage);
+  // The second page right after the first began: the first was not finished.
+  EXPECT_EQ(lines[1], "said|Second page");
+  EXPECT_EQ(sink->note(), "");
 }
 
 }  // namespace

@@ -84,5 +84,37 @@ TEST(SpeakableLine, CodePage437BecomesUtf8AndControlsBlanks) {
   for (const auto& c : cases) EXPECT_EQ(speakableLine(c.in), c.out) << c.in;
 }
 
+TEST(SpeakableText, MoneyAndNumbersInWords) {
+  const struct {
+    const char* sent;
+    const char* said;
+  } cases[] = {
+      {"You now have $   4.95", "You now have 4 dollars and 95 cents"},
+      {"You now have $ 4.95, Press Enter", "You now have 4 dollars and 95 cents, Press Enter"},
+      {"Pays $   0.10", "Pays 10 cents"},
+      {"Pays $ 0.05", "Pays 5 cents"},
+      {"Pays $   0", "Pays no money"},
+      {"You quit with $ 0.00", "You quit with no money"},
+      {"You now have $ -0.00", "You now have no money"},
+      {"$ 1.00 $ 1.01 $ 0.01 $ 2.50", "1 dollar 1 dollar and 1 cent 1 cent 2 dollars and 50 cents"},
+      {"You started with $ 500.00.", "You started with 500 dollars."},
+      {"You now have $  12", "You now have 12 dollars"},
+      {"You now have $%1000.00", "You now have 1000 dollars"},
+      {"You now have $ %1234.50", "You now have 1234 dollars and 50 cents"},
+      {"You now have $ -0.10", "You now have minus 10 cents"},
+      {"You now have $%-123.45", "You now have minus 123 dollars and 45 cents"},
+      {"Press #1 for keyboard or #2 for joystick",
+       "Press number 1 for keyboard or number 2 for joystick"},
+      {"a#1", "a number 1"},
+      {"  Ned   Vantrel\tgreets  ", "Ned Vantrel greets"},
+      // Signs that are not money or a number stay as they are.
+      {"You now have $", "You now have $"},
+      {"$ ABC $5a $1.5.3 $1.234", "$ ABC $5a $1.5.3 $1.234"},
+      {"# 1, #, Ha! Ha! 100%", "# 1, #, Ha! Ha! 100%"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(speakableText(c.sent), c.said) << c.sent;
+}
+
 }  // namespace
 }  // namespace reelix::speech

@@ -28,15 +28,7 @@ struct Heard final : SpeechBackend {
 // T at the next coin prompt, two coins with speech off (a win, then a loss),
 // Escape, a wrong key at the menu, and E. The reels stop where the fixed
 // clock of the headless host sends them.
-TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
-  fs::path dir = fs::temp_directory_path() / ("reelix-heard-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("sltwheel.dat", std::ios::binary)
-      << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
-  std::vector<std::string> heard;
-  GatheringSink sink(std::make_unique<Heard>(&heard), "");
+void playVisit(SpeechSink& sink) {
   HeadlessHost host;
   Console con(Host{host, host, host, host, host, host, sink});
   int coinPrompts = 0, menus = 0;
@@ -61,6 +53,30 @@ TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
     return true;
   };
   EXPECT_EQ(runProgram(con), 0);
+}
+
+// The same visit heard through a backend that notes the cancels, and through
+// a speech command that writes each utterance down.
+TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
+  fs::path dir = fs::temp_directory_path() / ("reelix-heard-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("sltwheel.dat", std::ios::binary)
+      << "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
+  std::vector<std::string> heard;
+  {
+    GatheringSink sink(std::make_unique<Heard>(&heard), "");
+    playVisit(sink);
+  }
+  std::vector<std::string> written;
+  {
+    auto sink = makeSpeechSink("command:sh -c 'cat >> heard.txt'", nullptr);
+    playVisit(*sink);
+    EXPECT_EQ(sink->note(), "");
+  }  // the end of its input ends the command
+  std::ifstream in("heard.txt");
+  for (std::string line; std::getline(in, line);) written.push_back(line);
   fs::current_path(old);
   fs::remove_all(dir);
 
@@ -80,11 +96,11 @@ TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
       "<cancel>",
       "OK, and how much money did you bring with you, to lose",
       "<cancel>",
-      "Press #1 for keyboard or #2 for joystick",
+      "Press number 1 for keyboard or number 2 for joystick",
       "<cancel>",
       // Speech on: the money line with the prompt; after the coin the money
       // line is written again only for the eye, so the pull prompt stands alone.
-      "You now have $ 5.00, " + kCoin,
+      "You now have 5 dollars, " + kCoin,
       "<cancel>",
       "Press Enter to pull the arm",
       "<cancel>",
@@ -92,24 +108,25 @@ TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
       // the remark and the next round's top, which follow without a pause.
       "JACKPOT",
       "LEMON",
-      "JACKPOT, Pays $ 0, Ha! Ha! you lose! You now have $ 4.75, " + kCoin,
+      "JACKPOT, Pays no money, Ha! Ha! you lose! You now have 4 dollars and 75 cents, " + kCoin,
       // T: the prompt is written again, directly, and is not heard; nor is the
       // pull prompt after the next coin.
       "<cancel>",
       "CHERRY",
       "ORANGE",
-      "BELL, Pays $ 0.50",
+      "BELL, Pays 50 cents",
       // With speech off the money line is still heard, the prompt not.
-      "You now have $ 5.00",
+      "You now have 5 dollars",
       "<cancel>",
       "LEMON",
       "PLUM",
       // Nor the losing remark.
-      "PLUM, Pays $ 0, You now have $ 4.75",
+      "PLUM, Pays no money, You now have 4 dollars and 75 cents",
       "<cancel>",
       // Escape: the whole summary, and the menu again after a wrong key.
       "You chose to play a quarter slot machine. You sat down at the slot machine at, 12:00 PM, "
-      "You quit playing at, 12:00 PM, You started with $ 5.00, You quit with $ 4.75, You played "
+      "You quit playing at, 12:00 PM, You started with 5 dollars, You quit with 4 dollars and 75 "
+      "cents, You played "
       "the slot machine 3 times, A pleasure doing business with you. Come back soon. " +
           kMenu,
       "<cancel>",
@@ -117,6 +134,8 @@ TEST(VisitUtterances, AWholeVisitIsHeardAsTheRoutesSay) {
       "<cancel>",
   };
   EXPECT_EQ(heard, expected);
+  std::erase(heard, "<cancel>");
+  EXPECT_EQ(written, heard);
 }
 
 }  // namespace
