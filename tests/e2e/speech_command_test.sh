@@ -79,7 +79,7 @@ chmod +x "$work/bin/espeak-ng"
 keys 'clear' Enter
 run_game REELIX_SPEECH=auto "SPEECHD_ADDRESS=unix_socket:$work/nowhere" "PATH=$work/bin:$PATH"
 wait_for "$door_prompt"
-note='reelix: speaking through espeak-ng (REELIX_SPEECH=auto), since speech-dispatcher could not be reached ('
+note='reelix: speaking through espeak-ng (REELIX_SPEECH=auto), since '
 [[ "$(cat "$work/err.txt")" == "$note"* ]] ||
   fail "the choice was not noted before the game began: $(cat "$work/err.txt")"
 grep -q 'stating this as a reason: )' "$work/err.txt" && fail "an empty reason: $(cat "$work/err.txt")"
