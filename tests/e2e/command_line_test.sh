@@ -36,7 +36,7 @@ status=0
 
 # ---- NO_COLOR ----
 start_shell
-run_game NO_COLOR=1
+run_game NO_COLOR=1 COLORTERM=truecolor
 sit_down n 5
 # The marquee over the cabinet blinks: its row shows the dots and a blank by
 # turns.
@@ -47,7 +47,7 @@ for ((i = 0; i < 40; ++i)); do
   sleep 0.1
 done
 [[ $shown == *d*b* || $shown == *b*d* ]] || fail "the marquee does not blink with NO_COLOR ($shown)"
-if screen_colours | LC_ALL=C grep -qE $'\x1b\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;5|48;5)[;m]'; then
+if screen_colours | LC_ALL=C grep -qE $'\x1b\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;[25]|48;[25])[;m]'; then
   fail "colours on the screen with NO_COLOR: $(screen_colours | LC_ALL=C grep -m1 -E $'\x1b\\[[0-9;]*m' | od -c | head -5)"
 fi
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
