@@ -71,6 +71,13 @@ const std::vector<PixelRect>& PixelScreen::update(const CellScreen& screen, Curs
   const bool blinkFlipped = phase.textShown != shownPhase_.textShown;
   const int oldCursor = shownCursorCell_;
   const int newCursor = cursorCell(cursor, phase);
+  cursorVisible_ = cursorCell(cursor, {true, true}) >= 0;
+  // Waiting, the same screen comes again and again: nothing to look at cell by cell.
+  if (drawn_ && oldCursor == newCursor && (!blinkFlipped || blinkingCells_ == 0) &&
+      screen == shown_) {
+    shownPhase_ = phase;
+    return changed_;
+  }
   int blinking = 0;
   for (int row = 1; row <= kRows; ++row) {
     int runStart = 0;  // first column of the run of redrawn cells, 0 when none
@@ -107,7 +114,6 @@ const std::vector<PixelRect>& PixelScreen::update(const CellScreen& screen, Curs
   drawn_ = true;
   shownPhase_ = phase;
   shownCursorCell_ = newCursor;
-  cursorVisible_ = newCursor >= 0 || cursorCell(cursor, {true, true}) >= 0;
   blinkingCells_ = blinking;
   return changed_;
 }
