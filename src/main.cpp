@@ -93,7 +93,7 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   std::string text = speechSink->note();
   speechSink.reset();
   if (!text.empty()) note(text);
-  if (!devices.notes.empty()) note(devices.notes);
+  if (std::string n = devices.notes(); !n.empty()) note(n);
 }
 
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,

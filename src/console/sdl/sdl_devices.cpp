@@ -1,9 +1,5 @@
 #include "console/sdl/sdl_devices.h"
 
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,33 +7,36 @@
 
 #include "console/null_devices.h"
 #include "console/sdl/sdl_joystick.h"
+#include "console/sdl/sdl_library.h"
 #include "console/sdl/sdl_speaker.h"
 
 namespace reelix {
 
 namespace {
 
-// Standard error sent to /dev/null while SDL and the sound libraries start up:
-// some of them print there by themselves, and that is the player's terminal.
-class QuietStderr {
+// The joystick, started at the first reading of the stick: the game reads it
+// (to calibrate) before it turns any trigger event on, so no button press can
+// matter before then.
+class JoystickOnFirstReading final : public Joystick {
  public:
-  QuietStderr() {
-    saved_ = ::dup(STDERR_FILENO);
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ >= 0) {
-      ::dup2(saved_, STDERR_FILENO);
-      ::close(saved_);
+  std::optional<int> readStickY() override {
+    if (!tried_) {
+      tried_ = true;
+      QuietStderr quiet;
+      stick_ = SdlJoystick::open(whyNot_);
     }
+    return stick_ ? stick_->readStickY() : std::nullopt;
   }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+  Buttons takeButtons() override { return stick_ ? stick_->takeButtons() : Buttons{}; }
+  void pump() {
+    if (stick_) stick_->pump();
+  }
+  const std::string& whyNot() const { return whyNot_; }
 
  private:
-  int saved_ = -1;
+  bool tried_ = false;
+  std::unique_ptr<SdlJoystick> stick_;
+  std::string whyNot_;
 };
 
 }  // namespace
@@ -56,42 +55,39 @@ int volumeFrom(const char* value, std::string& note) {
   return static_cast<int>(std::lround(std::clamp(n, 0.0, 100.0)));
 }
 
+SdlDevices::~SdlDevices() {
+  if (loader.joinable()) loader.join();
+}
+
+std::string SdlDevices::notes() const {
+  std::string out = volumeNote.empty() ? "" : "reelix: " + volumeNote;
+  if (auto* s = dynamic_cast<const SdlSpeaker*>(speaker.get()); s && !s->whyNot().empty())
+    out += (out.empty() ? "reelix: " : "; ") + ("no sound (" + s->whyNot() + ")");
+  if (auto* j = dynamic_cast<const JoystickOnFirstReading*>(joystick.get());
+      j && !j->whyNot().empty()) {
+    std::string line = "no joystick support (" + j->whyNot() + ")";
+    out = out.empty() ? "reelix: " + line : out + "; " + line;
+  }
+  return out;
+}
+
 SdlDevices openSdlDevices(Clock& clock) {
   SdlDevices d;
-  QuietStderr quiet;
-  // SDL's log lines would land on the game's screen too.
-  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-
   const char* audio = std::getenv("REELIX_AUDIO");
-  std::string volumeNote;
-  int volume = volumeFrom(std::getenv("REELIX_VOLUME"), volumeNote);
-  if (!volumeNote.empty()) d.notes = "reelix: " + volumeNote;
+  int volume = volumeFrom(std::getenv("REELIX_VOLUME"), d.volumeNote);
   if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
     d.speaker = std::make_unique<SilentSpeaker>();
   } else {
-    std::string whyNot;
     SdlSpeaker::Options options;
     options.volume = volume;
-    d.speaker = SdlSpeaker::open(clock, options, whyNot);
-    if (!d.speaker) {
-      d.speaker = std::make_unique<SilentSpeaker>();
-      std::string line = "reelix: no sound (" + whyNot + ")";
-      d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);
-    }
+    d.speaker = SdlSpeaker::openOnFirstTone(clock, options);
+    // The first tone then finds SDL loaded.
+    d.loader = std::thread([] { sdlLibrary(); });
   }
-
-  std::string whyNot;
-  std::unique_ptr<SdlJoystick> joystick = SdlJoystick::open(whyNot);
-  if (joystick) {
-    SdlJoystick* j = joystick.get();
-    d.takeDeviceEvents = [j] { j->pump(); };
-    d.joystick = std::move(joystick);
-  } else {
-    d.joystick = std::make_unique<NoJoystick>();
-    std::string line = "reelix: no joystick support (" + whyNot + ")";
-    d.notes = d.notes.empty() ? line : d.notes + "; " + line.substr(8);
-  }
+  auto joystick = std::make_unique<JoystickOnFirstReading>();
+  JoystickOnFirstReading* j = joystick.get();
+  d.takeDeviceEvents = [j] { j->pump(); };
+  d.joystick = std::move(joystick);
   return d;
 }
 

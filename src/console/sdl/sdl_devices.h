@@ -1,25 +1,37 @@
-// The real speaker and joystick, on SDL2. Open them before the terminal is
-// taken over, keep them for the whole run, and print the notes (if any) on
-// standard error once the terminal has been given back.
+// The real speaker and joystick, on SDL2. Nothing of SDL is started before the
+// game's first screen: SDL is loaded beside it when sound is wanted, the audio
+// device is opened at the first tone (and closed again after a silence), and
+// the joystick is started when the game first reads the stick. Print the notes
+// (if any) on standard error once the terminal has been given back.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/host.h"
 
 namespace reelix {
 
 struct SdlDevices {
+  SdlDevices() = default;
+  SdlDevices(SdlDevices&&) = default;
+  SdlDevices& operator=(SdlDevices&&) = delete;
+  ~SdlDevices();
+
   std::unique_ptr<Speaker> speaker;    // never null; silent when there is no sound
   std::unique_ptr<Joystick> joystick;  // never null; answers nothing without SDL
   // One plain line for the player, empty when all is well ("reelix: no sound
-  // (why)" when there is no audio device). Never shown on the game's screen.
-  std::string notes;
+  // (why)" when there was no audio device for a tone). Never shown on the
+  // game's screen.
+  std::string notes() const;
   // Takes the joystick's events from SDL's queue, for a window host that
-  // reads the rest (empty without a joystick).
+  // reads the rest (nothing until the joystick has been started).
   std::function<void()> takeDeviceEvents;
+
+  std::thread loader;      // loads SDL beside the first screen
+  std::string volumeNote;  // REELIX_VOLUME was not a number
 };
 
 // Settings from the environment: REELIX_AUDIO=none plays without sound;

@@ -15,14 +15,18 @@ std::uint8_t buttonBit(int slot, int button) {
 }  // namespace
 
 std::unique_ptr<SdlJoystick> SdlJoystick::open(std::string& whyNot) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // There is no window to have the focus; events count whenever they come.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_InitSubSystem(kSubsystems) != 0) {
-    whyNot = SDL_GetError();
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) {
+    whyNot = sdlLibraryError();
     return nullptr;
   }
-  std::unique_ptr<SdlJoystick> j(new SdlJoystick());
+  // There is no window to have the focus; events count whenever they come.
+  sdl->SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (sdl->InitSubSystem(kSubsystems) != 0) {
+    whyNot = sdl->GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlJoystick> j(new SdlJoystick(*sdl));
   j->attachWaiting();
   return j;
 }
@@ -30,12 +34,12 @@ std::unique_ptr<SdlJoystick> SdlJoystick::open(std::string& whyNot) {
 SdlJoystick::~SdlJoystick() {
   for (Device& d : slots_) {
     if (d.controller) {
-      SDL_GameControllerClose(d.controller);
+      sdl_->GameControllerClose(d.controller);
     } else if (d.joystick) {
-      SDL_JoystickClose(d.joystick);
+      sdl_->JoystickClose(d.joystick);
     }
   }
-  SDL_QuitSubSystem(kSubsystems);
+  sdl_->QuitSubSystem(kSubsystems);
 }
 
 int SdlJoystick::slotOf(SDL_JoystickID id) const {
@@ -45,18 +49,18 @@ int SdlJoystick::slotOf(SDL_JoystickID id) const {
 }
 
 void SdlJoystick::attach(int deviceIndex) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  SDL_JoystickID id = sdl_->JoystickGetDeviceInstanceID(deviceIndex);
   if (id < 0 || slotOf(id) >= 0) return;
   int slot = !slots_[0].joystick ? 0 : !slots_[1].joystick ? 1 : -1;
   if (slot < 0) return;
   Device d;
-  if (SDL_IsGameController(deviceIndex)) {
-    d.controller = SDL_GameControllerOpen(deviceIndex);
-    if (d.controller) d.joystick = SDL_GameControllerGetJoystick(d.controller);
+  if (sdl_->IsGameController(deviceIndex)) {
+    d.controller = sdl_->GameControllerOpen(deviceIndex);
+    if (d.controller) d.joystick = sdl_->GameControllerGetJoystick(d.controller);
   }
-  if (!d.joystick) d.joystick = SDL_JoystickOpen(deviceIndex);
+  if (!d.joystick) d.joystick = sdl_->JoystickOpen(deviceIndex);
   if (!d.joystick) return;
-  d.id = SDL_JoystickInstanceID(d.joystick);
+  d.id = sdl_->JoystickInstanceID(d.joystick);
   slots_[slot] = d;
 }
 
@@ -65,9 +69,9 @@ void SdlJoystick::detach(SDL_JoystickID id) {
   if (slot < 0) return;
   Device& d = slots_[slot];
   if (d.controller) {
-    SDL_GameControllerClose(d.controller);
+    sdl_->GameControllerClose(d.controller);
   } else {
-    SDL_JoystickClose(d.joystick);
+    sdl_->JoystickClose(d.joystick);
   }
   d = Device{};
   // A device that found both places taken may have one now.
@@ -75,18 +79,18 @@ void SdlJoystick::detach(SDL_JoystickID id) {
 }
 
 void SdlJoystick::attachWaiting() {
-  int n = SDL_NumJoysticks();
+  int n = sdl_->NumJoysticks();
   for (int i = 0; i < n; ++i) attach(i);
 }
 
 void SdlJoystick::pump() {
-  SDL_PumpEvents();
+  sdl_->PumpEvents();
   // A window's events are the window's.
-  const bool window = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  const bool window = sdl_->WasInit(SDL_INIT_VIDEO) != 0;
   const Uint32 first = window ? SDL_JOYAXISMOTION : SDL_FIRSTEVENT;
   const Uint32 last = window ? SDL_FINGERDOWN - 1 : SDL_LASTEVENT;
   SDL_Event ev;
-  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, first, last) > 0) {
+  while (sdl_->PeepEvents(&ev, 1, SDL_GETEVENT, first, last) > 0) {
     switch (ev.type) {
       case SDL_JOYDEVICEADDED:
         attach(ev.jdevice.which);
@@ -117,20 +121,21 @@ bool SdlJoystick::down(const Device& d, int button) const {
   if (!d.joystick) return false;
   if (d.controller) {
     auto b = button == 0 ? SDL_CONTROLLER_BUTTON_A : SDL_CONTROLLER_BUTTON_B;
-    return SDL_GameControllerGetButton(d.controller, b) != 0;
+    return sdl_->GameControllerGetButton(d.controller, b) != 0;
   }
-  return button < SDL_JoystickNumButtons(d.joystick) && SDL_JoystickGetButton(d.joystick, button);
+  return button < sdl_->JoystickNumButtons(d.joystick) &&
+         sdl_->JoystickGetButton(d.joystick, button);
 }
 
 std::optional<int> SdlJoystick::readStickY() {
   pump();
   const Device& a = slots_[0];
-  if (!a.joystick || !SDL_JoystickGetAttached(a.joystick)) return std::nullopt;
+  if (!a.joystick || !sdl_->JoystickGetAttached(a.joystick)) return std::nullopt;
   int v = 0;
   if (a.controller) {
-    v = SDL_GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
-  } else if (SDL_JoystickNumAxes(a.joystick) > 1) {
-    v = SDL_JoystickGetAxis(a.joystick, 1);
+    v = sdl_->GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
+  } else if (sdl_->JoystickNumAxes(a.joystick) > 1) {
+    v = sdl_->JoystickGetAxis(a.joystick, 1);
   } else {
     return std::nullopt;
   }

@@ -3,8 +3,6 @@
 // devices plugged in or pulled out are seen at the next reading.
 #pragma once
 
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "console/host.h"
+#include "console/sdl/sdl_library.h"
 
 namespace reelix {
 
@@ -34,7 +33,7 @@ class SdlJoystick final : public Joystick {
   void pump();
 
  private:
-  SdlJoystick() = default;
+  explicit SdlJoystick(const SdlLibrary& sdl) : sdl_(&sdl) {}
   struct Device {
     SDL_JoystickID id = -1;
     SDL_Joystick* joystick = nullptr;
@@ -46,6 +45,7 @@ class SdlJoystick final : public Joystick {
   int slotOf(SDL_JoystickID id) const;
   bool down(const Device& d, int button) const;
 
+  const SdlLibrary* sdl_;
   std::array<Device, 2> slots_{};
   std::uint8_t pressed_ = 0;
 };

@@ -1,11 +1,12 @@
 #include "console/sdl/sdl_speaker.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+
+#include "console/sdl/sdl_library.h"
 
 namespace reelix {
 
@@ -38,52 +39,93 @@ std::int64_t steadyNowNs() {
       .count();
 }
 
-SdlSpeaker::SdlSpeaker(Clock& clock, int volume) : clock_(clock) {
-  double v = std::clamp(volume, 0, 100) / 100.0;
+SdlSpeaker::SdlSpeaker(Clock& clock, Options options) : clock_(clock) {
+  double v = std::clamp(options.volume, 0, 100) / 100.0;
   // Loudness follows the square of the setting, so the low end stays usable.
   gain_ = static_cast<float>(0.8 * v * v * 32767.0);
+  bufferFrames_ = std::clamp(options.bufferFrames, 64, 4096);
+  scratch_.assign(static_cast<std::size_t>(bufferFrames_), 0.0f);
+  idleCloseNs_ = std::max<std::int64_t>(options.idleCloseNs, 0);
 }
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Clock& clock, Options options, std::string& whyNot) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Reelix");
-  quietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    whyNot = SDL_GetError();
+  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, options));
+  if (!speaker->openDevice()) {
+    whyNot = speaker->whyNot_;
     return nullptr;
   }
-  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, options.volume));
-  speaker->bufferFrames_ = std::clamp(options.bufferFrames, 64, 4096);
-  speaker->scratch_.assign(static_cast<std::size_t>(speaker->bufferFrames_), 0.0f);
+  return speaker;
+}
 
+std::unique_ptr<SdlSpeaker> SdlSpeaker::openOnFirstTone(Clock& clock, Options options) {
+  return std::unique_ptr<SdlSpeaker>(new SdlSpeaker(clock, options));
+}
+
+bool SdlSpeaker::openDevice() {
+  if (device_ != 0) return true;
+  if (failed_) return false;
+  if (closer_.joinable()) closer_.join();
+  QuietStderr quiet;
+  const SdlLibrary* sdl = sdlLibrary();
+  if (!sdl) {
+    failed_ = true;
+    whyNot_ = sdlLibraryError();
+    return false;
+  }
+  sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Reelix");
+  quietAlsa();
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failed_ = true;
+    whyNot_ = sdl->GetError();
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
-  want.samples = static_cast<Uint16>(speaker->bufferFrames_);
+  want.samples = static_cast<Uint16>(bufferFrames_);
   want.callback = &SdlSpeaker::callback;
-  want.userdata = speaker.get();
+  want.userdata = this;
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to what the device takes, and the
   // callback always sees 48 kHz mono in buffers of the size asked for.
-  SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioDeviceID dev = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (dev == 0) {
-    whyNot = SDL_GetError();
-    // Giving the subsystem back now would wait for SDL's device-watching
-    // thread, which sleeps in 100 ms naps: that would hold up the first
-    // screen. It stays until the process ends.
-    speaker->releaseSubsystem_ = false;
-    return nullptr;
+    failed_ = true;
+    whyNot_ = sdl->GetError();
+    giveBack(false);
+    return false;
   }
-  speaker->device_ = dev;
-  speaker->publish(0, steadyNowNs());
-  SDL_PauseAudioDevice(dev, 0);
-  return speaker;
+  device_ = dev;
+  // The stream goes on from the frame where the last device stopped.
+  publish(renderer_.nextFrame(), steadyNowNs());
+  timeline_.breakChain();
+  sdl->PauseAudioDevice(dev, 0);
+  return true;
+}
+
+void SdlSpeaker::giveBack(bool closeDevice) {
+  const SdlLibrary* sdl = sdlLibrary();
+  SDL_AudioDeviceID dev = closeDevice ? device_ : 0;
+  device_ = 0;
+  if (closer_.joinable()) closer_.join();
+  closer_ = std::thread([sdl, dev] {
+    if (dev != 0) sdl->CloseAudioDevice(dev);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+  });
 }
 
 SdlSpeaker::~SdlSpeaker() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (releaseSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) giveBack(true);
+  if (closer_.joinable()) closer_.join();
+}
+
+std::int64_t SdlSpeaker::housekeepingDueNs() {
+  return device_ != 0 ? lastEndNs_ + idleCloseNs_ : Clock::kUntilKey;
+}
+
+void SdlSpeaker::housekeeping() {
+  if (device_ != 0 && clock_.monotonicNs() >= housekeepingDueNs()) giveBack(true);
 }
 
 void SdlSpeaker::setRenderHook(RenderHook hook, void* user) {
@@ -125,6 +167,8 @@ double SdlSpeaker::frameNow() const {
 }
 
 void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) {
+  if (!openDevice()) return;
+  lastEndNs_ = std::max(lastEndNs_, endNs);
   double now = frameNow();
   // A tone after a pause goes one buffer beyond what the callback may already
   // have rendered (up to a buffer ahead of now), moved by however far its
@@ -146,7 +190,7 @@ void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t end
 
 void SdlSpeaker::stop() {
   timeline_.breakChain();
-  queue_.push(Command{true, {}});
+  if (device_ != 0) queue_.push(Command{true, {}});
 }
 
 void SdlSpeaker::callback(void* self, std::uint8_t* stream, int len) {

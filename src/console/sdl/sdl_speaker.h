@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/host.h"
@@ -23,19 +24,34 @@ class SdlSpeaker final : public Speaker {
   static constexpr int kDefaultBufferFrames = 512;
   static constexpr int kDefaultVolume = 35;
 
+  // An open device renders silence whenever no tone sounds, and SDL's audio
+  // thread wakes for every buffer: after this long without a tone the device
+  // is closed, and opened again for the next tone (a few milliseconds).
+  static constexpr std::int64_t kDefaultIdleCloseNs = 1'000'000'000;
+
   struct Options {
     int volume = kDefaultVolume;  // 0 to 100
     int bufferFrames = kDefaultBufferFrames;
+    std::int64_t idleCloseNs = kDefaultIdleCloseNs;
   };
-  // Opens the default device of SDL's audio driver. Without one, returns null
-  // and says why in whyNot.
+  // Opens the default device of SDL's audio driver now. Without one, returns
+  // null and says why in whyNot.
   static std::unique_ptr<SdlSpeaker> open(Clock& clock, Options options, std::string& whyNot);
+  // A speaker whose device is opened at the first tone. Without a device it
+  // stays silent, and whyNot() says why.
+  static std::unique_ptr<SdlSpeaker> openOnFirstTone(Clock& clock, Options options);
   ~SdlSpeaker() override;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override;
+  std::int64_t housekeepingDueNs() override;
+  void housekeeping() override;
+
+  // Empty while the device opens (or has not been asked for yet).
+  const std::string& whyNot() const { return whyNot_; }
+  bool deviceOpen() const { return device_ != 0; }
 
   // For measurement: called on the audio thread after each buffer is rendered,
   // with its first frame, its length and the steady time the callback began.
@@ -51,7 +67,9 @@ class SdlSpeaker final : public Speaker {
   int lateTones() const { return lateTones_.load(std::memory_order_relaxed); }
 
  private:
-  SdlSpeaker(Clock& clock, int volume);
+  SdlSpeaker(Clock& clock, Options options);
+  bool openDevice();
+  void giveBack(bool closeDevice);
   struct Command {
     bool stop = false;
     ToneEvent tone;
@@ -63,9 +81,15 @@ class SdlSpeaker final : public Speaker {
 
   Clock& clock_;
   std::uint32_t device_ = 0;
-  bool releaseSubsystem_ = true;
+  bool failed_ = false;
+  std::string whyNot_;
   int bufferFrames_ = kDefaultBufferFrames;
+  std::int64_t idleCloseNs_ = kDefaultIdleCloseNs;
+  std::int64_t lastEndNs_ = 0;
   float gain_ = 0;
+  // Closes a device and gives the audio subsystem back, which waits for SDL's
+  // audio and device-watching threads: the game does not wait with them.
+  std::thread closer_;
 
   // Game thread.
   ToneTimeline timeline_{kSampleRate};

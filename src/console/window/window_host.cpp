@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "console/sdl/sdl_library.h"
 #include "console/window/window_keys.h"
 
 namespace reelix {
@@ -29,7 +30,7 @@ void startSize(int& w, int& h) {
   w = 720;
   h = 540;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  if (sdlLibrary()->GetDisplayUsableBounds(0, &usable) != 0) return;
   for (int n = 2; n <= 4; ++n) {
     if (720 * n > usable.w * 9 / 10 || 540 * n > usable.h * 9 / 10) break;
     w = 720 * n;
@@ -40,37 +41,41 @@ void startSize(int& w, int& h) {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!sdlLibrary()) {
+    error = "no window: " + sdlLibraryError();
+    return nullptr;
+  }
+  sdlLibrary()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The picture is drawn by us; a desktop compositor may stay on.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  sdlLibrary()->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our own pixels go straight to the window: no GPU renderer, no threads.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no window: ") + SDL_GetError();
+  sdlLibrary()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdlLibrary()->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no window: ") + sdlLibrary()->GetError();
     return nullptr;
   }
   int w = 0, h = 0;
   startSize(w, h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, w, h, flags);
+  SDL_Window* window = sdlLibrary()->CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!window) {
-    error = std::string("no window: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = std::string("no window: ") + sdlLibrary()->GetError();
+    sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window, 360, 270);
+  sdlLibrary()->SetWindowMinimumSize(window, 360, 270);
   // Waiting takes the next real event; SDL's end-of-poll markers would end
   // every wait at once.
-  SDL_EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+  sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
   std::unique_ptr<WindowHost> host(new WindowHost(window, options));
   host->resized();
   return host;
 }
 
 WindowHost::WindowHost(SDL_Window* window, const WindowOptions&) : window_(window) {
-  SDL_StartTextInput();
+  sdlLibrary()->StartTextInput();
 }
 
 WindowHost::~WindowHost() {
@@ -80,10 +85,10 @@ WindowHost::~WindowHost() {
 void WindowHost::close() {
   if (closed_) return;
   closed_ = true;
-  SDL_StopTextInput();
-  SDL_DestroyWindow(window_);
+  sdlLibrary()->StopTextInput();
+  sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowHost::closedByPlayer() {
@@ -96,7 +101,7 @@ void WindowHost::closedByPlayer() {
 
 void WindowHost::resized() {
   if (closed_) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface) return;
   frameW_ = surface->w;
   frameH_ = surface->h;
@@ -123,7 +128,7 @@ void WindowHost::draw(bool whole) {
     end = PixelScreen::kHeight;
   }
   if (end <= first) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface || surface->w != frameW_ || surface->h != frameH_) {
     resized();
     return;
@@ -131,15 +136,15 @@ void WindowHost::draw(bool whole) {
   PictureScaler::Rows out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
   if (whole) out = {0, frameH_};
   if (out.end <= out.first) return;
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  SDL_ConvertPixels(frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
-                    frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
-                    surface->format->format,
-                    static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch,
-                    surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdlLibrary()->LockSurface(surface);
+  sdlLibrary()->ConvertPixels(
+      frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
+      frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
+      surface->format->format,
+      static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch, surface->pitch);
+  if (SDL_MUSTLOCK(surface)) sdlLibrary()->UnlockSurface(surface);
   SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
-  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
   ++draws_;
 }
 
@@ -179,8 +184,9 @@ void WindowHost::handle(const SDL_Event& ev) {
     case SDL_KEYDOWN: {
       KeyPress press = keyFromKeyDown(ev.key.keysym.sym, ev.key.keysym.mod);
       if (press.kind == KeyPress::Kind::ToggleFullScreen && !ev.key.repeat) {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        const bool full =
+            (sdlLibrary()->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        sdlLibrary()->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       } else if (press.kind == KeyPress::Kind::Key) {
         keys_.push_back(std::move(press.key));
       }
@@ -196,13 +202,15 @@ void WindowHost::handle(const SDL_Event& ev) {
 
 void WindowHost::pump() {
   if (closed_) return;
-  SDL_PumpEvents();
+  sdlLibrary()->PumpEvents();
   SDL_Event ev;
-  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kDeviceFirst - 1) > 0) handle(ev);
-  while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, kDeviceLast + 1, SDL_LASTEVENT) > 0) handle(ev);
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, kDeviceFirst, kDeviceLast) > 0) {
+  while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kDeviceFirst - 1) > 0)
+    handle(ev);
+  while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, kDeviceLast + 1, SDL_LASTEVENT) > 0)
+    handle(ev);
+  if (sdlLibrary()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, kDeviceFirst, kDeviceLast) > 0) {
     if (deviceEvents_) deviceEvents_();
-    SDL_FlushEvents(kDeviceFirst, kDeviceLast);
+    sdlLibrary()->FlushEvents(kDeviceFirst, kDeviceLast);
   }
 }
 
@@ -241,11 +249,11 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     std::int64_t ms = (wake - now + 999'999) / 1'000'000;
     if (closed_) return;
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX))) ==
-        1) {
+    if (sdlLibrary()->WaitEventTimeout(
+            &ev, static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX))) == 1) {
       if (ev.type >= kDeviceFirst && ev.type <= kDeviceLast) {
         // Back in the queue for the device's owner, whom pump() asks.
-        SDL_PushEvent(&ev);
+        sdlLibrary()->PushEvent(&ev);
       } else {
         handle(ev);
       }

@@ -41,16 +41,24 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     SdlDevices d = openSdlDevices(host);
     ASSERT_NE(d.speaker, nullptr);
     ASSERT_NE(d.joystick, nullptr);
-    EXPECT_EQ(dynamic_cast<SdlSpeaker*>(d.speaker.get()) != nullptr, c.sounds);
-    EXPECT_EQ(d.notes.empty(), !c.noted) << d.notes;
-    if (c.noted) {
-      EXPECT_EQ(d.notes.find('\n'), std::string::npos);
-      EXPECT_EQ(d.notes.rfind(c.volume ? "reelix: REELIX_VOLUME=" : "reelix: no sound (", 0), 0u)
-          << d.notes;
+    auto* sdlSpeaker = dynamic_cast<SdlSpeaker*>(d.speaker.get());
+    // Nothing is opened before the first tone.
+    if (sdlSpeaker) {
+      EXPECT_FALSE(sdlSpeaker->deviceOpen());
     }
+    // A setting that is not a number is said at once; a device only once used.
+    const char* expected = c.volume && c.noted ? "reelix: REELIX_VOLUME=" : "reelix: no sound (";
+    EXPECT_EQ(d.notes().empty(), !(c.volume && c.noted)) << d.notes();
     // Tones and stops are taken either way.
     d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
     d.speaker->stop();
+    EXPECT_EQ(sdlSpeaker && sdlSpeaker->deviceOpen(), c.sounds);
+    const std::string notes = d.notes();
+    EXPECT_EQ(notes.empty(), !c.noted) << notes;
+    if (c.noted) {
+      EXPECT_EQ(notes.find('\n'), std::string::npos);
+      EXPECT_EQ(notes.rfind(expected, 0), 0u) << notes;
+    }
     EXPECT_EQ(d.joystick->readStickY(), std::nullopt);
   }
   unsetenv("REELIX_AUDIO");

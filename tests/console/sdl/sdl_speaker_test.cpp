@@ -138,6 +138,50 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
   }
 }
 
+int threadsInProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& t : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+TEST_F(DiskSpeakerTest, AnIdleDeviceIsGivenBackAndOpenedAgainForTheNextTone) {
+  RealClock clock;
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  options.idleCloseNs = 50'000'000;
+  const int threadsBefore = threadsInProcess();
+  auto speaker = SdlSpeaker::openOnFirstTone(clock, options);
+  EXPECT_FALSE(speaker->deviceOpen());
+  EXPECT_EQ(speaker->housekeepingDueNs(), Clock::kUntilKey);
+
+  std::int64_t t = clock.monotonicNs();
+  speaker->tone(400, t, t + 20'000'000);
+  ASSERT_TRUE(speaker->deviceOpen()) << speaker->whyNot();
+  EXPECT_EQ(speaker->housekeepingDueNs(), t + 70'000'000);
+  speaker->housekeeping();  // not due yet
+  EXPECT_TRUE(speaker->deviceOpen());
+  clock.sleepUntil(t + 70'000'000, false);
+  speaker->housekeeping();
+  EXPECT_FALSE(speaker->deviceOpen());
+  EXPECT_EQ(speaker->housekeepingDueNs(), Clock::kUntilKey);
+  // SDL's audio threads go with the device.
+  for (int i = 0; i < 200 && threadsInProcess() > threadsBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(threadsInProcess(), threadsBefore);
+
+  // The disk driver starts its file afresh with the device: it holds the new
+  // tone, 600 Hz, an edge every 40 frames.
+  t = clock.monotonicNs();
+  speaker->tone(600, t, t + 100'000'000);
+  EXPECT_TRUE(speaker->deviceOpen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  speaker.reset();
+  std::vector<Edge> edges = edgesIn(recording(), 0.8 * 32767);
+  ASSERT_GT(edges.size(), 100u);
+  for (std::size_t i = 1; i < edges.size(); ++i)
+    EXPECT_NEAR(edges[i].at - edges[i - 1].at, 40, 0.25) << i;
+}
+
 TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
   RealClock clock;
   std::string why;
