@@ -159,7 +159,10 @@ void enterCasinoFolder(const std::string& samples) {
 int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   std::string error;
   enterCasinoFolder(samples);
-  std::unique_ptr<WindowHost> window = WindowHost::open(WindowOptions{}, error);
+  WindowOptions options;
+  // For tests: the cells of every picture, to compare the window with.
+  if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
+  std::unique_ptr<WindowHost> window = WindowHost::open(options, error);
   if (!window) {
     note("reelix: " + error);
     return 1;

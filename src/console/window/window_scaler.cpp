@@ -46,14 +46,14 @@ PictureRect pictureRect(int windowW, int windowH) {
   return r;
 }
 
-std::vector<PictureScaler::Span> PictureScaler::spans(int source, int out) {
+std::vector<AreaSpan> areaSpans(int source, int out) {
   // Output pixel o covers [o * source, (o + 1) * source) and source pixel s
   // covers [s * out, (s + 1) * out), both in units of 1 / (source * out).
-  std::vector<Span> result(static_cast<std::size_t>(out));
+  std::vector<AreaSpan> result(static_cast<std::size_t>(out));
   for (int o = 0; o < out; ++o) {
     const long long lo = static_cast<long long>(o) * source;
     const long long hi = lo + source;
-    Span& span = result[static_cast<std::size_t>(o)];
+    AreaSpan& span = result[static_cast<std::size_t>(o)];
     span.first = static_cast<int>(lo / out);
     long long given = 0;  // in 256ths, rounded as the running total goes
     long long covered = 0;
@@ -77,8 +77,8 @@ std::vector<PictureScaler::Span> PictureScaler::spans(int source, int out) {
 
 void PictureScaler::setRect(PictureRect rect) {
   rect_ = rect;
-  columns_ = spans(kSourceW, std::max(rect.w, 0));
-  rows_ = spans(kSourceH, std::max(rect.h, 0));
+  columns_ = areaSpans(kSourceW, std::max(rect.w, 0));
+  rows_ = areaSpans(kSourceH, std::max(rect.h, 0));
 }
 
 PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
@@ -89,7 +89,7 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
   auto widen = [&](int sourceRow, std::uint32_t* to) {
     const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
     for (int x = 0; x < rect_.w; ++x) {
-      const Span& c = columns_[static_cast<std::size_t>(x)];
+      const AreaSpan& c = columns_[static_cast<std::size_t>(x)];
       const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
       to[x] = c.weights.size() == 1
                   ? load(at)
@@ -99,7 +99,7 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
   int lastSingle = -1;  // the picture row the previous output row is a copy of
   std::uint32_t* previous = nullptr;
   for (int y = 0; y < rect_.h; ++y) {
-    const Span& r = rows_[static_cast<std::size_t>(y)];
+    const AreaSpan& r = rows_[static_cast<std::size_t>(y)];
     const int last = r.first + static_cast<int>(r.weights.size()) - 1;
     if (last < firstRow || r.first >= endRow) {
       lastSingle = -1;
