@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/fatal_advice.h"
 #include "console/console.h"
 #include "console/note_text.h"
 #include "console/pager/pager.h"
@@ -34,9 +35,8 @@ void note(const std::string& text) {
   std::fputs((printableNote(text) + "\n").c_str(), stderr);
 }
 
-// The usage or the version on standard output, line by line made harmless as
-// the notes are; status 1 when it cannot be written.
-int answer(const std::string& text) {
+// Text of several lines made harmless line by line, as the notes are.
+std::string printableLines(const std::string& text) {
   std::string shown;
   std::size_t from = 0;
   while (from < text.size()) {
@@ -46,6 +46,12 @@ int answer(const std::string& text) {
     if (end < text.size()) shown += '\n';
     from = end + 1;
   }
+  return shown;
+}
+
+// The usage or the version on standard output; status 1 when it cannot be written.
+int answer(const std::string& text) {
+  std::string shown = printableLines(text);
   std::fputs(shown.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("reelix: cannot write to standard output\n", stderr);
@@ -96,6 +102,22 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   if (std::string n = devices.notes(); !n.empty()) note(n);
 }
 
+// A fatal failure's note, and what helps to put it right. The sample files
+// are looked for where they are installed, then where an installation moved
+// elsewhere (or unpacked) keeps them beside the program, then in a build tree.
+void printFatalNote(const std::string& fatal, const std::string& samples) {
+  if (fatal.empty()) return;
+  note(fatal);
+  std::vector<std::string> folders{samples};
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
+    folders.push_back(self.parent_path().string());
+  }
+  std::fputs(printableLines(fatalAdvice(fatal, folders)).c_str(), stderr);
+}
+
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
                    std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   SdlDevices devices = openSdlDevices(*terminal);
@@ -120,11 +142,7 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
     printNotes(speechSink, devices);
     return status;
   }
-  if (!terminal->fatalNote().empty()) note(terminal->fatalNote());
-  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    note(
-        "reelix: the game reads sltwheel.dat from the current directory; the sample files are in " +
-        samples + " (cp " + samples + "/* .)");
+  printFatalNote(terminal->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }
@@ -177,7 +195,7 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   int status = play(host, error);
   window->close();
   if (!error.empty()) note("reelix: " + error);
-  if (!window->fatalNote().empty()) note(window->fatalNote());
+  printFatalNote(window->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }
