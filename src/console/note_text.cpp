@@ -38,8 +38,6 @@ std::string printableNote(std::string_view text) {
     if (b < 0x80) {
       if (b == 0x1B) {
         out += "\\e";
-      } else if (b == '\\') {
-        out += "\\\\";
       } else if (b < 0x20 || b == 0x7F) {
         hexEscape(out, b);
       } else {

@@ -10,7 +10,7 @@ namespace reelix {
 
 // The text with every control character (C0, DEL, C1) and every byte that is
 // not part of valid UTF-8 written as an escape: ESC as "\e", the rest as
-// "\xNN" (C1 characters by their code point); a backslash as "\\".
+// "\xNN" (C1 characters by their code point).
 std::string printableNote(std::string_view text);
 
 }  // namespace reelix

@@ -18,7 +18,7 @@ TEST(PrintableNote, ControlBytesFromOutsideAreWrittenOut) {
        "in /tmp/x\x1b]2;PWNED\a\x1b[41m\x1b[2J/sltwheel.dat",
        "in /tmp/x\\e]2;PWNED\\x07\\e[41m\\e[2J/sltwheel.dat"},
       {"line ends, tabs and DEL", "a\r\nb\tc\x7f", "a\\x0d\\x0ab\\x09c\\x7f"},
-      {"a backslash cannot fake an escape", "C:\\e", "C:\\\\e"},
+      {"a backslash stays", "sed 's/$/\\r/'", "sed 's/$/\\r/'"},
       {"UTF-8 letters stay", "caf\xc3\xa9 \xe2\x96\x92", "caf\xc3\xa9 \xe2\x96\x92"},
       {"a C1 control in UTF-8 (CSI)",
        "x\xc2\x9b"
