@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/fatal_advice.h"
 #include "console/console.h"
 #include "console/pager/pager.h"
 #include "console/sdl/sdl_devices.h"
@@ -79,6 +80,22 @@ void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevice
   if (std::string n = devices.notes(); !n.empty()) std::fprintf(stderr, "%s\n", n.c_str());
 }
 
+// A fatal failure's note, and what helps to put it right. The sample files
+// are looked for where they are installed, then where an installation moved
+// elsewhere (or unpacked) keeps them beside the program, then in a build tree.
+void printFatalNote(const std::string& note, const std::string& samples) {
+  if (note.empty()) return;
+  std::fprintf(stderr, "%s\n", note.c_str());
+  std::vector<std::string> folders{samples};
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
+    folders.push_back(self.parent_path().string());
+  }
+  std::fputs(fatalAdvice(note, folders).c_str(), stderr);
+}
+
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
                    std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   SdlDevices devices = openSdlDevices(*terminal);
@@ -103,12 +120,7 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
     printNotes(speechSink, devices);
     return status;
   }
-  if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
-  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    std::fprintf(stderr,
-                 "reelix: the game reads sltwheel.dat from the current directory; the sample "
-                 "files are in %s (cp %s/* .)\n",
-                 samples.c_str(), samples.c_str());
+  printFatalNote(terminal->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }
@@ -161,7 +173,7 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   int status = play(host, error);
   window->close();
   if (!error.empty()) std::fprintf(stderr, "reelix: %s\n", error.c_str());
-  if (!window->fatalNote().empty()) std::fprintf(stderr, "%s\n", window->fatalNote().c_str());
+  printFatalNote(window->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }

@@ -256,6 +256,12 @@ std::string Console::pollKey() {
     emptyPolls_ = 0;
     stickInLoop_ = false;
   }
+  if (lastOp_ == LastOp::StickRead && host_.joystick.readingsWaiting()) {
+    // The stick has moved further than the loop has looked yet: no sleep
+    // until it has seen every position.
+    emptyPolls_ = 0;
+    return "";
+  }
   lastOp_ = LastOp::EmptyPoll;
   if (++emptyPolls_ > kBusyPollsBeforeSleep) {
     // A loop of nothing but key polls ends only with a key, unless the stick or
@@ -559,7 +565,7 @@ int Console::readStickY() {
   serviceEvents();
   if (auto y = host_.joystick.readStickY()) lastStickY_ = std::clamp(*y, 0, 255);
   stickInLoop_ = true;
-  if (lastOp_ != LastOp::EmptyPoll) lastOp_ = LastOp::StickRead;
+  lastOp_ = LastOp::StickRead;
   return lastStickY_;
 }
 
