@@ -116,7 +116,7 @@ try {
     return { base: a.baseLatency * 1000, output: (a.outputLatency || 0) * 1000 };
   });
   console.log(`tone onset after a key: ${median(onsets).toFixed(1)} ms to the scheduled start (median of ${onsets.length}; ` +
-    `the lead is 25 ms); the audio context adds ${latency.base.toFixed(1)} ms base and ${latency.output.toFixed(1)} ms output latency`);
+    `the lead starts at 25 ms); the audio context adds ${latency.base.toFixed(1)} ms base and ${latency.output.toFixed(1)} ms output latency`);
 } finally {
   await b.close();
 }
