@@ -75,13 +75,21 @@ fuzz: deps
 
 # The unit and headless tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
+# The tests that drive the system's libspeechd run apart: its leaks are
+# suppressed, which needs full stacks through a library built without frame pointers.
+SYSTEM_SPEECH_TESTS = ^(SpeechSmoke|PrivateSpeechd|SlowVoice)\.
 sanitize: test-deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON \
 	  -DREELIX_TESTS=ON -DREELIX_WEB_TESTS=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 REELIX_SOAK_ROUNDS=2000 \
-	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.|$(SYSTEM_SPEECH_TESTS)'
+	@cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '$(SYSTEM_SPEECH_TESTS)'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
