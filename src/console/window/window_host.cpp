@@ -144,11 +144,14 @@ void WindowHost::resized() {
   std::memcpy(&blackPixel, black, sizeof blackPixel);
   frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), blackPixel);
   scaler_.setRect(pictureRect(frameW_, frameH_));
-  draw(true);
+  wholePending_ = true;
+  draw(false);
 }
 
 void WindowHost::draw(bool whole) {
-  if (closed_) return;
+  // Nothing is drawn before the game's first picture: start-up stays short.
+  if (closed_ || !presented_) return;
+  whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
       picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
   int first = PixelScreen::kHeight, end = 0;
@@ -178,12 +181,14 @@ void WindowHost::draw(bool whole) {
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->UnlockSurface(surface);
   SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
   sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
+  wholePending_ = false;
   ++draws_;
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
   cells_ = screen;
   cursor_ = cursor;
+  presented_ = true;
   pump();
   draw(false);
   if (!cellsFile_.empty()) writeCellsFile(cellsFile_, cells_, cursor_);

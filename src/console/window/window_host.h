@@ -95,6 +95,9 @@ class WindowHost final : public Display, public KeySource, public Clock {
   std::string fatalNote_;
   std::string cellsFile_;
   int draws_ = 0;
+  bool presented_ = false;
+  // The whole window is drawn next (it was resized).
+  bool wholePending_ = true;
   bool closed_ = false;
 };
 

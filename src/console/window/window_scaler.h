@@ -55,6 +55,9 @@ class PictureScaler {
   PictureRect rect_;
   std::vector<AreaSpan> columns_;
   std::vector<AreaSpan> rows_;
+  // Each column's picture column, when every column is exactly one (a whole
+  // number of window pixels to a picture pixel); empty otherwise.
+  std::vector<int> columnSource_;
 };
 
 }  // namespace reelix
