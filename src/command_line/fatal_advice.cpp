@@ -24,11 +24,15 @@ bool isFile(const std::string& path) {
 }
 
 // True when some line of the file ends in a line feed without a carriage
-// return before it.
+// return before it. Only a regular file is looked at, and only its start: a
+// pipe or a device could keep the look waiting or going for ever.
 bool endsLinesWithLineFeedsAlone(const std::string& path) {
+  if (!isFile(path)) return false;
   std::ifstream in(path, std::ios::binary);
   char before = '\0';
-  for (std::istreambuf_iterator<char> it(in), end; it != end; ++it) {
+  std::size_t looked = 0;
+  for (std::istreambuf_iterator<char> it(in), end; it != end && looked < (1u << 20);
+       ++it, ++looked) {
     if (*it == '\n' && before != '\r') return true;
     before = *it;
   }
