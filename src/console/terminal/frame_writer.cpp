@@ -291,7 +291,10 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
     out += caps_.hideCursor;
     cursorShown_ = 0;
   }
-  if (caps_.synchronized && (cellsChanged || clearing)) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  // A frame goes out in one write: a short one reaches the terminal whole, so
+  // only a long one, which the terminal may read in pieces, is bracketed.
+  if (caps_.synchronized && (cellsChanged || clearing) && out.size() > kWholeFrameBytes)
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }
 

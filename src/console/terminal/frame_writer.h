@@ -41,6 +41,9 @@ struct TerminalCaps {
 
 class FrameWriter {
  public:
+  // Frames up to this size are sent without synchronized-output brackets: a
+  // terminal reads a write this short in one piece and never shows half of it.
+  static constexpr std::size_t kWholeFrameBytes = 512;
   // A software blink phase lasts this long: the blinking cells go on and off
   // together a little over twice a second.
   static constexpr std::int64_t kBlinkPhaseNs = 250'000'000;

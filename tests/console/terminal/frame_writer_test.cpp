@@ -365,6 +365,8 @@ TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {
   FrameWriter w(caps);
   CellScreen s;
   s.at(25, 1) = Cell{'Z', makeAttr(7, 0)};
+  for (int col = 1; col <= 80; ++col)
+    for (int row : {2, 4, 6, 8, 10, 12, 14}) s.at(row, col) = Cell{'x', makeAttr(7, 0)};
   std::string first = w.frame(s, CursorState{22, 3, true}, true, 24);
   EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
@@ -375,6 +377,11 @@ TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {
   EXPECT_EQ(t.row(), 22);
   EXPECT_EQ(t.col(), 3);
   EXPECT_FALSE(t.syncOpen());
+  // A short change goes out bare: it reaches the terminal in one piece.
+  s.at(5, 5) = Cell{'Q', makeAttr(7, 0)};
+  std::string small = w.frame(s, CursorState{22, 3, true}, true, 24);
+  EXPECT_NE(small.find('Q'), std::string::npos);
+  EXPECT_EQ(small.find("\x1b[?2026"), std::string::npos) << small;
   // Moving only the cursor sends only the move; column 81 stays at 80.
   EXPECT_EQ(w.frame(s, CursorState{22, 81, true}, true, 24), "\x1b[77C");
   EXPECT_EQ(w.frame(s, CursorState{22, 81, false}, true, 24), "\x1b[?25l");
