@@ -38,6 +38,22 @@ test: test-deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The browser build: the page, its script, the .wasm and the casino's files in
+# $(WEB_BUILD)/, static files for any web server; web-serve serves them here.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+# Debian's emscripten finds its optimiser's acorn there.
+export NODE_PATH ?= /usr/share/nodejs
+.PHONY: web web-serve
+web:
+	@bash scripts/setup-deps.sh web
+	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving $(WEB_BUILD) on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.
 fuzz: deps
@@ -59,19 +75,27 @@ fuzz: deps
 
 # The unit and headless tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
+# The tests that drive the system's libspeechd run apart: its leaks are
+# suppressed, which needs full stacks through a library built without frame pointers.
+SYSTEM_SPEECH_TESTS = ^(SpeechSmoke|PrivateSpeechd|SlowVoice)\.
 sanitize: test-deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREELIX_SANITIZE=ON \
-	  -DREELIX_TESTS=ON >/dev/null
+	  -DREELIX_TESTS=ON -DREELIX_WEB_TESTS=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 REELIX_SOAK_ROUNDS=2000 \
-	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+	  ctest --output-on-failure -j $(JOBS) -E '^e2e\.|$(SYSTEM_SPEECH_TESTS)'
+	@cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '$(SYSTEM_SPEECH_TESTS)'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
 
 # A Debian package of the game for the prefix /usr, built with CPack. The
 # maintainer is MAINTAINER="Name <address>", or else DEBFULLNAME and DEBEMAIL.
@@ -91,3 +115,11 @@ package:
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target bench_programs >/dev/null
 	@python3 bench/bench.py $(BUILD) --json $(BUILD)/bench/results.json $(BENCH_FLAGS)
+
+# Redraws the README's pictures: the text one in README.md, the colour one and
+# the animated round in doc/.
+.PHONY: pictures
+pictures: build
+	@$(BUILD)/screen_picture data/sltwheel.dat README.md
+	@$(BUILD)/screen_picture data/sltwheel.dat --png doc/cabinet.png
+	@$(BUILD)/screen_picture data/sltwheel.dat --spin doc/spin.png

@@ -5,10 +5,12 @@
 set -euo pipefail
 
 # What is installed depends on the purpose: `build` (the default: enough to
-# build and play the game), `test` (also GoogleTest and what the tests drive:
-# tmux, a private speech-dispatcher with its espeak-ng voice, sox, and the
-# package tools with lintian), `fuzz` (also clang and its fuzzer runtime),
-# `package` (also what CPack's Debian packages need: dpkg-shlibdeps and file).
+# build and play the game), `web` (also emscripten and node for the browser
+# build), `test` (also GoogleTest and what the tests drive: tmux, a private
+# speech-dispatcher with its espeak-ng voice, sox, the package tools with
+# lintian, the browser build and chromium with the browser tests' pinned npm
+# packages), `fuzz` (also clang and its fuzzer runtime), `package` (also what
+# CPack's Debian packages need: dpkg-shlibdeps and file).
 purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
@@ -16,16 +18,21 @@ packages=(
   libsdl2-dev
   console-data zlib1g-dev
 )
+web_packages=(emscripten node-acorn nodejs)
 case "$purpose" in
   build) ;;
+  web) packages+=("${web_packages[@]}") ;;
   test)
     packages+=(libgtest-dev libgmock-dev)
     packages+=(tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
     packages+=(dpkg-dev file lintian)
+    packages+=("${web_packages[@]}" chromium)
+    # npm comes with some builds of nodejs; Debian's own is a package of its own.
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   package) packages+=(dpkg-dev file) ;;
-  *) echo "usage: $0 [build|test|fuzz|package]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|web|test|fuzz|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -35,7 +42,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
+# The browser tests' npm packages, exactly as locked; no browser is downloaded.
+npm_packages() {
+  [ "$purpose" = test ] || return 0
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
+  if [ ! -d "$dir/node_modules/playwright-core" ] ||
+     [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    echo "Installing the browser tests' npm packages (npm ci in tests/web)"
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
   exit 0
 fi
 
@@ -53,3 +73,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock[@]}" update -qq || true
 "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+npm_packages

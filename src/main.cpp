@@ -10,10 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line/command_line.h"
+#include "command_line/fatal_advice.h"
 #include "console/console.h"
+#include "console/note_text.h"
 #include "console/pager/pager.h"
 #include "console/sdl/sdl_devices.h"
 #include "console/speech/speech_sink.h"
@@ -27,9 +30,29 @@ namespace {
 
 using namespace reelix;
 
+// One line on standard error, with whatever came from outside made harmless.
+void note(const std::string& text) {
+  std::fputs((printableNote(text) + "\n").c_str(), stderr);
+}
+
+// Text of several lines made harmless line by line, as the notes are.
+std::string printableLines(const std::string& text) {
+  std::string shown;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    shown += printableNote(std::string_view(text).substr(from, end - from));
+    if (end < text.size()) shown += '\n';
+    from = end + 1;
+  }
+  return shown;
+}
+
 // The usage or the version on standard output; status 1 when it cannot be written.
 int answer(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
+  std::string shown = printableLines(text);
+  std::fputs(shown.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("reelix: cannot write to standard output\n", stderr);
     return 1;
@@ -73,10 +96,26 @@ int play(Host host, std::string& error) {
 }
 
 void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevices& devices) {
-  std::string note = speechSink->note();
+  std::string text = speechSink->note();
   speechSink.reset();
-  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
-  if (std::string n = devices.notes(); !n.empty()) std::fprintf(stderr, "%s\n", n.c_str());
+  if (!text.empty()) note(text);
+  if (std::string n = devices.notes(); !n.empty()) note(n);
+}
+
+// A fatal failure's note, and what helps to put it right. The sample files
+// are looked for where they are installed, then where an installation moved
+// elsewhere (or unpacked) keeps them beside the program, then in a build tree.
+void printFatalNote(const std::string& fatal, const std::string& samples) {
+  if (fatal.empty()) return;
+  note(fatal);
+  std::vector<std::string> folders{samples};
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
+    folders.push_back(self.parent_path().string());
+  }
+  std::fputs(printableLines(fatalAdvice(fatal, folders)).c_str(), stderr);
 }
 
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
@@ -99,16 +138,11 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   int status = play(host, error);
   terminal->restore();
   if (!error.empty()) {
-    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    note("reelix: " + error);
     printNotes(speechSink, devices);
     return status;
   }
-  if (!terminal->fatalNote().empty()) std::fprintf(stderr, "%s\n", terminal->fatalNote().c_str());
-  if (terminal->fatalNote().find("sltwheel.dat") != std::string::npos)
-    std::fprintf(stderr,
-                 "reelix: the game reads sltwheel.dat from the current directory; the sample "
-                 "files are in %s (cp %s/* .)\n",
-                 samples.c_str(), samples.c_str());
+  printFatalNote(terminal->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }
@@ -133,19 +167,22 @@ void enterCasinoFolder(const std::string& samples) {
   if (folder.empty()) return;
   std::string error;
   if (!makeCasinoFolder(folder, sampleFolders(samples), error)) {
-    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    note("reelix: " + error);
     return;
   }
   if (::chdir(folder.c_str()) != 0)
-    std::fprintf(stderr, "reelix: cannot enter %s: %s\n", folder.c_str(), std::strerror(errno));
+    note("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno));
 }
 
 int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   std::string error;
   enterCasinoFolder(samples);
-  std::unique_ptr<WindowHost> window = WindowHost::open(WindowOptions{}, error);
+  WindowOptions options;
+  // For tests: the cells of every picture, to compare the window with.
+  if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
+  std::unique_ptr<WindowHost> window = WindowHost::open(options, error);
   if (!window) {
-    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    note("reelix: " + error);
     return 1;
   }
   SdlDevices devices = openSdlDevices(*window);
@@ -157,8 +194,8 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
   int status = play(host, error);
   window->close();
-  if (!error.empty()) std::fprintf(stderr, "reelix: %s\n", error.c_str());
-  if (!window->fatalNote().empty()) std::fprintf(stderr, "%s\n", window->fatalNote().c_str());
+  if (!error.empty()) note("reelix: " + error);
+  printFatalNote(window->fatalNote(), samples);
   printNotes(speechSink, devices);
   return status;
 }
@@ -183,8 +220,7 @@ int main(int argc, char** argv) {
   speechSettings.rate = std::getenv("REELIX_SPEECH_RATE");
   speechSettings.text = std::getenv("REELIX_SPEECH_TEXT");
   std::unique_ptr<speech::SpeechSink> speechSink = speech::makeSpeechSink(speechSettings);
-  if (std::string note = speechSink->note(); !note.empty())
-    std::fprintf(stderr, "%s\n", note.c_str());
+  if (std::string text = speechSink->note(); !text.empty()) note(text);
 
   if (chooseHost(argc, argv) == HostChoice::Window)
     return playInWindow(std::move(speechSink), samples);
@@ -192,7 +228,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
     if (displayAtHand()) return playInWindow(std::move(speechSink), samples);
-    std::fprintf(stderr, "reelix: %s\n", error.c_str());
+    note("reelix: " + error);
     return 1;
   }
   return playOnTerminal(std::move(terminal), std::move(speechSink), samples);

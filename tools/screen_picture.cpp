@@ -10,6 +10,10 @@
 //                                       writes it as the VGA showed it, as a PNG
 //   screen_picture WHEELFILE --apng FILE [--scale N]
 //                                       the same, blinking: an animated PNG
+//   screen_picture WHEELFILE --spin FILE [--scale N]
+//                                       an animated PNG of the first round that
+//                                       wins: the coin, the arm, the reels, the
+//                                       pays and the light bar, in the game's time
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +68,109 @@ Shot takePicture(const fs::path& wheelFile) {
   return shot;
 }
 
+// Passes the game's screens on to the scripted player and keeps each one with
+// the time on the virtual clock when it was shown.
+class Recorder final : public reelix::Display {
+ public:
+  struct Timed {
+    Shot shot;
+    std::int64_t ns;
+  };
+  explicit Recorder(reelix::HeadlessHost& host) : host_(host) {}
+  void present(const reelix::CellScreen& screen, reelix::CursorState cursor) override {
+    host_.present(screen, cursor);
+    shots.push_back({Shot{screen, cursor}, host_.now()});
+  }
+  void bell() override { host_.bell(); }
+  bool interactive() const override { return host_.interactive(); }
+  void noteFatal(std::string_view text) override { host_.noteFatal(text); }
+
+  std::vector<Timed> shots;
+
+ private:
+  reelix::HeadlessHost& host_;
+};
+
+// What the side panel says the last round paid, in dollars.
+double paidOn(const reelix::CellScreen& screen) {
+  const std::string line = screen.bytes(6, 62, 19);
+  const std::size_t dollar = line.find("Pays $");
+  return dollar == std::string::npos ? 0.0 : std::atof(line.c_str() + dollar + 6);
+}
+
+// The screens from one coin prompt to the next, over the first round that wins.
+std::vector<Recorder::Timed> recordWinningRound(const fs::path& wheelFile) {
+  reelix::ScriptedVisit visit;
+  Recorder recorder(visit.host);
+  visit.atCoinPrompt = [&](int coinPrompt) {
+    if (coinPrompt > 1 && paidOn(visit.host.presented()) > 0) return false;
+    if (coinPrompt > 200) throw std::runtime_error("no round won in 200");
+    // This prompt opens the round to come.
+    recorder.shots.erase(recorder.shots.begin(), recorder.shots.end() - 1);
+    return true;
+  };
+  visit.run(wheelFile, &recorder);
+  return recorder.shots;
+}
+
+reelix::PixelRect around(const reelix::PixelRect& a, const reelix::PixelRect& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
+          std::max(a.y + a.height, b.y + b.height) - y};
+}
+
+// Viewers show frames shorter than this for much longer, slowing the whole.
+constexpr int kShortestFrameMs = 20;
+
+// The round as an animation: each screen for as long as the game showed it,
+// with the blinking at the VGA's pace; the first and last prompts held a while.
+std::string spinOf(const std::vector<Recorder::Timed>& shots, int scale) {
+  using namespace reelix;
+  constexpr std::int64_t kHoldNs = 1'500'000'000;
+  PixelScreen pixels;
+  std::vector<png::Frame> frames;
+  auto ms = [](std::int64_t ns) { return static_cast<int>((ns + 500'000) / 1'000'000); };
+  // Times on the animation's own clock, which starts kHoldNs before the coin.
+  const std::int64_t start = shots.front().ns - kHoldNs;
+  const std::int64_t end = shots.back().ns + 2 * kHoldNs;
+  std::int64_t t = start;
+  std::size_t i = 0;
+  PixelRect pending;  // changes still to show; none when empty
+  while (t < end) {
+    while (i + 1 < shots.size() && shots[i + 1].ns <= t) ++i;
+    const Shot& shot = shots[i].shot;
+    const std::vector<PixelRect>& changed =
+        pixels.update(shot.screen, shot.cursor, vga::blinkPhaseAt(t));
+    std::int64_t next = pixels.nextChangeNs(t).value_or(end);
+    if (i + 1 < shots.size()) next = std::min(next, shots[i + 1].ns);
+    next = std::min(next, end);
+    const int delay = ms(next - start) - ms(t - start);
+    if (frames.empty()) {
+      frames.push_back({png::crop(pixels.rgba(), PixelScreen::kStride, 0, 0, PixelScreen::kWidth,
+                                  PixelScreen::kHeight, scale),
+                        delay});
+    } else if (!changed.empty() || pending.width > 0) {
+      // Only the part that changed: the rectangle around every cell drawn again.
+      PixelRect r = pending.width > 0 ? pending : changed.front();
+      for (const PixelRect& c : changed) r = around(r, c);
+      if (delay < kShortestFrameMs && next < end) {
+        // Too short for a viewer to keep to: shown with the next change.
+        pending = r;
+        frames.back().delayMs += delay;
+      } else {
+        frames.push_back(
+            {png::crop(pixels.rgba(), PixelScreen::kStride, r.x, r.y, r.width, r.height, scale),
+             delay, r.x * scale, r.y * scale});
+        pending = PixelRect{};
+      }
+    } else {
+      frames.back().delayMs += delay;
+    }
+    t = next;
+  }
+  return png::encodeAnimated(frames);
+}
+
 void writeIntoReadme(const fs::path& readme, const std::string& picture) {
   std::ifstream in(readme, std::ios::binary);
   std::stringstream text;
@@ -105,20 +212,22 @@ std::string pngOf(const Shot& shot, int scale, bool animated) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string usage = std::string("usage: ") + argv[0] +
-                            " WHEELFILE [README.md | --png FILE | --apng FILE] [--scale N]\n";
+  const std::string usage =
+      std::string("usage: ") + argv[0] +
+      " WHEELFILE [README.md | --png FILE | --apng FILE | --spin FILE] [--scale N]\n";
   if (argc < 2) {
     std::fputs(usage.c_str(), stderr);
     return 2;
   }
   std::string readme, pngFile;
-  bool animated = false;
+  bool animated = false, spin = false;
   int scale = 1;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--png" || arg == "--apng") && i + 1 < argc) {
+    if ((arg == "--png" || arg == "--apng" || arg == "--spin") && i + 1 < argc) {
       pngFile = argv[++i];
       animated = arg == "--apng";
+      spin = arg == "--spin";
     } else if (arg == "--scale" && i + 1 < argc) {
       scale = std::atoi(argv[++i]);
     } else if (readme.empty() && arg.rfind("--", 0) != 0) {
@@ -132,6 +241,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (spin) {
+      std::ofstream out(pngFile, std::ios::binary | std::ios::trunc);
+      out << spinOf(recordWinningRound(fs::absolute(argv[1])), scale);
+      if (!out.flush()) throw std::runtime_error("cannot write " + pngFile);
+      return 0;
+    }
     const Shot shot = takePicture(fs::absolute(argv[1]));
     if (!pngFile.empty()) {
       std::ofstream out(pngFile, std::ios::binary | std::ios::trunc);

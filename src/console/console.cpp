@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,6 +240,14 @@ void Console::printFormatted(int target, std::string_view pattern, double value,
 std::string Console::pollKey() {
   const bool delivered = serviceEvents();
   flush();
+  if (!heldKeys_.empty()) {
+    std::string key = std::move(heldKeys_.front());
+    heldKeys_.pop_front();
+    lastOp_ = LastOp::Other;
+    emptyPolls_ = 0;
+    host_.consoleText.keyTaken();
+    return key;
+  }
   if (auto key = host_.keys.pollKey()) {
     lastOp_ = LastOp::Other;
     emptyPolls_ = 0;
@@ -255,6 +264,12 @@ std::string Console::pollKey() {
   if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) {
     emptyPolls_ = 0;
     stickInLoop_ = false;
+  }
+  if (lastOp_ == LastOp::StickRead && host_.joystick.readingsWaiting()) {
+    // The stick has moved further than the loop has looked yet: no sleep
+    // until it has seen every position.
+    emptyPolls_ = 0;
+    return "";
   }
   lastOp_ = LastOp::EmptyPoll;
   if (++emptyPolls_ > kBusyPollsBeforeSleep) {
@@ -463,14 +478,11 @@ void Console::openFile(int number, const std::string& name, FileMode mode) {
   if (mode == FileMode::Output && isConsoleName(name)) {
     f->consoleDevice = true;
   } else if (mode == FileMode::Output) {
-    // A new file of our own: whatever stood under that name (a link, another
-    // user's file) is removed, and the file is created exclusively.
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-      fail(failureForErrno(errno, false), "creating " + name);
-    f->fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (f->fd < 0) fail(failureForErrno(errno, false), "creating " + name);
+    f->fd = createFresh(name);
   } else {
-    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits in the open itself: a FIFO with no writer opens at once
+    // (and reads as empty), a device does not become the controlling terminal.
+    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
     struct stat st {};
     if (::fstat(f->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -479,6 +491,22 @@ void Console::openFile(int number, const std::string& name, FileMode mode) {
     }
   }
   files_[number] = std::move(f);
+}
+
+int Console::createFresh(const std::string& name) {
+  // A new file of our own: whatever stood under that name (a link, another
+  // user's file) is removed, and the file is created exclusively, so nothing
+  // is ever written through a link. Another game in the same folder may
+  // create the file between the two steps: then both steps are tried again.
+  constexpr int kTries = 8;
+  for (int attempt = 1;; ++attempt) {
+    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+      fail(failureForErrno(errno, false), "creating " + name);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == kTries)
+      fail(failureForErrno(errno, false), "creating " + name);
+  }
 }
 
 void Console::closeFile(int number) {
@@ -516,21 +544,47 @@ int Console::readByte(int number) {
   if (f.mode != FileMode::Input) fail(Failure::IllegalFunctionCall, "read from an output file");
   if (f.readPos >= f.buffer.size()) {
     if (f.atEnd) return -1;
-    f.buffer.resize(64 * 1024);
-    f.readPos = 0;
-    for (;;) {
-      ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
-      f.buffer.resize(static_cast<std::size_t>(n));
-      if (n == 0) {
-        f.atEnd = true;
-        return -1;
-      }
-      break;
+    try {
+      refill(f);
+    } catch (const BreakAtLineInput&) {
+      closeFile(number);
+      throw;
     }
+    if (f.atEnd) return -1;
   }
   return static_cast<unsigned char>(f.buffer[f.readPos++]);
+}
+
+void Console::refill(OpenFile& f) {
+  f.buffer.resize(64 * 1024);
+  f.readPos = 0;
+  for (;;) {
+    // However long the file (a device, a huge file), the player can still
+    // break off with Ctrl-C between two pieces of it.
+    watchForBreak();
+    ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A pipe whose writer has nothing yet: wait a tick, or for a key.
+      flush();
+      host_.clock.sleepUntil(nextTickDeadline(), true);
+      continue;
+    }
+    if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
+    f.buffer.resize(static_cast<std::size_t>(n));
+    if (n == 0) f.atEnd = true;
+    return;
+  }
+}
+
+void Console::watchForBreak() {
+  while (std::optional<std::string> key = host_.keys.pollKey()) {
+    if (*key == "\x03") {
+      heldKeys_.clear();
+      throw BreakAtLineInput{};
+    }
+    if (heldKeys_.size() < kMaxHeldKeys) heldKeys_.push_back(std::move(*key));
+  }
 }
 
 // ---------------------------------------------------------------- commands
@@ -559,7 +613,7 @@ int Console::readStickY() {
   serviceEvents();
   if (auto y = host_.joystick.readStickY()) lastStickY_ = std::clamp(*y, 0, 255);
   stickInLoop_ = true;
-  if (lastOp_ != LastOp::EmptyPoll) lastOp_ = LastOp::StickRead;
+  lastOp_ = LastOp::StickRead;
   return lastStickY_;
 }
 
@@ -657,6 +711,7 @@ void Console::hitAnyKey() {
     // A short pause, then only a key pressed from now on counts.
     std::int64_t until = host_.clock.monotonicNs() + 250'000'000;
     while (host_.clock.monotonicNs() < until) sleepUntilNs(until, false);
+    heldKeys_.clear();
     while (host_.keys.pollKey()) {
     }
     lastOp_ = LastOp::Other;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,7 +85,9 @@ class Console {
   void openFile(int number, const std::string& name, FileMode mode);
   void closeFile(int number);
   void closeAllFiles();
-  // The next byte of an input file, or -1 at its physical end.
+  // The next byte of an input file, or -1 at its physical end. Ctrl-C typed
+  // while a file is read breaks off as it does at the line input; other keys
+  // typed meanwhile wait their turn.
   int readByte(int number);
 
   // Command interpreter.
@@ -127,6 +130,10 @@ class Console {
   void sleepUntilNs(std::int64_t monotonicDeadline, bool wakeOnKey);
   std::int64_t nextTickDeadline();
   OpenFile& file(int number);
+  void refill(OpenFile& f);
+  int createFresh(const std::string& name);
+  // Takes the keys typed so far into heldKeys_; throws on Ctrl-C.
+  void watchForBreak();
   std::string waitForKey();
   void hitAnyKey();
   void echoLine(int startRow, int startCol, const std::string& typed, std::size_t oldLength);
@@ -151,6 +158,9 @@ class Console {
   bool stickInLoop_ = false;  // the polling loop also reads the stick
   std::int64_t lastClockTick_ = -1;
   bool clockWoke_ = false;  // the last clock read slept to the next tick
+  // Keys typed while a file was read, as the keyboard buffer would hold them.
+  static constexpr std::size_t kMaxHeldKeys = 16;
+  std::deque<std::string> heldKeys_;
 };
 
 }  // namespace reelix

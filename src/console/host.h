@@ -82,7 +82,12 @@ class Joystick {
  public:
   virtual ~Joystick() = default;
   // A's vertical reading, 0 to 255, or nothing when the axis gives no answer.
+  // A host that hears of every movement as it happens hands the positions
+  // passed since the last reading on, one per call, oldest first, so that a
+  // quick stroke made while the game slept is still seen whole.
   virtual std::optional<int> readStickY() = 0;
+  // True while positions are waiting to be handed on by readStickY.
+  virtual bool readingsWaiting() const { return false; }
   // Buttons pressed since the last call (bit i for button i, latched so that a
   // short tap is never lost), together with those held down now.
   struct Buttons {

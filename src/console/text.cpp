@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -60,9 +61,11 @@ std::string roundedDigits(double magnitude, int decimals) {
     return digits;
   }
   // A whole number too large for the fast path: its decimal digits are exact.
+  // (printf's fixed form is exact in both C libraries we build with; not every
+  // standard library has the floating-point std::to_chars yet.)
   char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 0);
-  std::string digits(buf, res.ptr);
+  int n = std::snprintf(buf, sizeof buf, "%.0f", magnitude);
+  std::string digits(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   digits.append(static_cast<std::size_t>(decimals), '0');
   return digits;
 }

@@ -1,6 +1,12 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <barrier>
+#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <vector>
 
@@ -376,6 +382,38 @@ TEST_F(ConsoleTest, TriggerPressesOnlyWhileTheEventIsOn) {
   EXPECT_EQ(con.readStickY(), 40);
   host.setStick(std::nullopt);
   EXPECT_EQ(con.readStickY(), 40);  // the last good reading
+}
+
+// Games started together in one folder each create and remove their batch
+// file; none of them may fail because another created it a moment before.
+TEST(ConsoleFiles, OutputFilesCreatedAtTheSameTimeInOneFolder) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "reelix-race-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string name = pattern + "/smile.bat";
+  constexpr int kGames = 6;
+  constexpr int kStarts = 300;
+  std::barrier start(kGames);
+  std::vector<std::thread> games;
+  for (int i = 0; i < kGames; ++i) {
+    games.emplace_back([&] {
+      HeadlessHost host;
+      Console con{host.host()};
+      for (int round = 0; round < kStarts; ++round) {
+        start.arrive_and_wait();
+        try {
+          con.openFile(2, name, FileMode::Output);
+          con.printText(2, "@prompt $e[0m", true);
+          con.closeFile(2);
+        } catch (const FatalError& e) {
+          ADD_FAILURE() << "start " << round << ": " << failureText(e.failure) << " in " << e.where;
+          con.resetProgram();
+        }
+        ::unlink(name.c_str());
+      }
+    });
+  }
+  for (auto& t : games) t.join();
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

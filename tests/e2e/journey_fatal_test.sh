@@ -9,9 +9,10 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_init fatal "$1" "$2"
 
-# stops_with MESSAGE: the game shows the message, waits for a key, ends.
+# stops_with MESSAGE [ADVICE]: the game shows the message, waits for a key,
+# ends, and the message (and the advice) are left on the shell's screen.
 stops_with() {
-  local message=$1
+  local message=$1 advice=${2:-}
   run_game
   wait_for "$message"
   wait_for 'Hit any key to return to system'
@@ -23,6 +24,7 @@ stops_with() {
   expect_status 255
   expect_restored "\"$message\""
   screen_text | grep -qF "$message" || fail "the message is not left on the terminal"
+  [[ -z "$advice" ]] || screen_text | grep -qF -- "$advice" || fail "no advice: $advice"
   [[ -e "$work/smile.bat" ]] || fail "smile.bat was not left behind"
   rm -f "$work/smile.bat"
   keys clear Enter
@@ -34,7 +36,7 @@ stops_with 'File not found'
 
 # Lines ended by a line feed alone are one long line: the second is missing.
 printf 'RAVEN\nCHERRY\nACORN\nCLOVER\nBELL\nKETTLE\n' >"$work/sltwheel.dat"
-stops_with 'Input past end of file'
+stops_with 'Input past end of file' "sed -i 's/\$/\\r/' sltwheel.dat"
 
 # Five lines are one too few.
 printf 'RAVEN\r\nCHERRY\r\nACORN\r\nCLOVER\r\nBELL\r\n' >"$work/sltwheel.dat"

@@ -12,15 +12,18 @@ start_shell
 run_game
 sit_down n 5
 answer "$coin_prompt" Enter "$pull_prompt"
-keys Enter
+answer "$pull_prompt" Enter
 # While the arm swings and the reels turn.
 burst=$(printf 'x%.0s' {1..200})
 keys -l "$burst"
-for _ in 1 2 3 4 5 6 7 8 9 10; do keys Up Down Left Right Escape; done
-for _ in {1..60}; do
-  keys Enter
-  sleep 0.03
-done
+arrows=()
+for _ in {1..10}; do arrows+=(Up Down Left Right Escape); done
+keys "${arrows[@]}"
+# Enter held down: sixty repeats, sent at once so that all of them come while
+# the reels still turn, however busy the machine is.
+repeats=()
+for _ in {1..60}; do repeats+=(Enter); done
+keys "${repeats[@]}"
 wait_for 'Pays $' 30
 wait_for "$coin_prompt" 30
 sleep 1.5

@@ -14,6 +14,8 @@ e2e_init() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/reelix-$E2E_NAME-XXXXXX")
   sock="reelix-$E2E_NAME-$$"
   E2E_PANE=game
+  # A game that finds no terminal would open a window on a display.
+  unset DISPLAY WAYLAND_DISPLAY
   trap e2e_cleanup EXIT
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The picture of the game in README.md is the one the game draws today: the
-# picture tool's output must stand unchanged between the README's markers.
+# The pictures of the game in README.md are the ones the game draws today: the
+# picture tool's text must stand unchanged between the README's markers, and
+# its colour picture and animated round in doc/ must be byte for byte the same.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -21,4 +22,17 @@ awk '
 diff -u "$work/shown" "$work/drawn" ||
   fail "the picture in README.md is out of date; redraw it with" \
     "build/screen_picture data/sltwheel.dat README.md"
-echo "the README picture: ok"
+
+# The colour picture and the animated round in doc/, which the README shows, are
+# the ones the tool draws today, and the animation stays small.
+for picture in cabinet:--png spin:--spin; do
+  name=${picture%%:*} option=${picture#*:}
+  "$tool" "$src/data/sltwheel.dat" "$option" "$work/$name.png"
+  grep -qF "(doc/$name.png)" "$src/README.md" || fail "README.md does not show doc/$name.png"
+  cmp -s "$work/$name.png" "$src/doc/$name.png" ||
+    fail "doc/$name.png is out of date; redraw it with" \
+      "build/screen_picture data/sltwheel.dat $option doc/$name.png (or make pictures)"
+done
+size=$(stat -c %s "$src/doc/spin.png")
+((size < 400000)) || fail "doc/spin.png has grown to $size bytes"
+echo "the README pictures: ok"

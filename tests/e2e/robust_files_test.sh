@@ -3,7 +3,9 @@
 # batch file fails: "Path/File access error", the key wait, status 255), one
 # where "smile.bat" is a symbolic link (the link goes, its target stays as it
 # was), and one without the help document (the pager says so, and a key
-# brings the door back).
+# brings the door back). Wheel files that never end: a FIFO nobody writes to
+# reads as empty ("Input past end of file"); a link to /dev/zero and a huge
+# sparse file are broken off by Ctrl-C ("*Break*", the key wait, status 0).
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -67,4 +69,51 @@ answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
 expect_status 0 'after the missing help document the game'
 expect_restored 'the missing help document'
+# A folder whose name holds control sequences: the note on standard error
+# shows them written out, and the terminal's title and colours stay.
+evil=$'x\e]2;PWNED\a\e[41m\e[2J'
+mkdir "$work/$evil"
+keys "cd $(printf '%q' "$work/$evil")" Enter
+E2E_REDIRECT="2>'$work/.err'" run_game
+wait_for 'File not found'
+sleep 0.5
+keys x
+expect_status 255 'in a folder with control bytes in its name the game'
+grep -qF 'x\e]2;PWNED\x07\e[41m\e[2J/sltwheel.dat' "$work/.err" ||
+  fail "the note does not show the folder's control bytes written out: $(cat -v "$work/.err")"
+grep -q $'\e' "$work/.err" && fail "the note holds a raw escape: $(cat -v "$work/.err")"
+[[ $(pane_format '#{pane_title}') != PWNED ]] || fail "the folder's name set the terminal's title"
+keys "cd '$work' && clear" Enter
+
+# Wheel files that are not ordinary files.
+mv "$work/sltwheel.dat" "$work/wheel.keep"
+mkfifo "$work/sltwheel.dat"
+run_game
+wait_for 'Input past end of file' 10
+wait_for 'Hit any key to return to system'
+sleep 0.5
+keys x
+expect_status 255 'with a FIFO for a wheel file the game'
+expect_restored 'a FIFO for a wheel file'
+rm "$work/sltwheel.dat"
+keys clear Enter
+
+ln -s /dev/zero "$work/sltwheel.dat"
+truncate -s 4G "$work/sparse.dat"
+for wheel in /dev/zero sparse.dat; do
+  ln -sfn "$wheel" "$work/sltwheel.dat"
+  run_game
+  sleep 0.5
+  keys C-c
+  wait_for '*Break*' 5
+  wait_for 'Hit any key to return to system'
+  sleep 0.5
+  keys x
+  expect_status 0 "Ctrl-C while reading $wheel: the game"
+  expect_restored "Ctrl-C while reading $wheel"
+  keys clear Enter
+  wait_gone '*Break*'
+done
+rm -f "$work/sltwheel.dat" "$work/sparse.dat"
+mv "$work/wheel.keep" "$work/sltwheel.dat"
 echo "files and folders: ok"

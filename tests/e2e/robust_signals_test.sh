@@ -3,7 +3,9 @@
 # was found (the same stty settings, the normal screen, the cursor visible) and
 # ends by that signal: SIGTERM, SIGHUP and a crash (SIGSEGV) during a spin,
 # SIGTERM at the line input, SIGTERM and SIGHUP while the help pager runs (the
-# pager goes too), SIGTERM in a win's celebration (as soon as a win comes up).
+# pager goes too), SIGTERM in a win's celebration (as soon as a win comes up),
+# every other signal whose default ends a process (at the door, and SIGUSR1 in
+# the pager), and a speech command that goes with the game on every signal.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -76,6 +78,37 @@ for sig in TERM HUP; do
       kill -KILL "$p"
       fail "SIG$sig in the help pager left the pager running"
     fi
+  done
+done
+for sig in USR1 USR2 ALRM VTALRM PROF PWR IO XCPU XFSZ RTMIN RTMAX; do
+  run_game
+  wait_for "$door_prompt"
+  kill -"$sig" "$(game_pid)"
+  stopped "$sig" 'at the door'
+done
+
+run_game
+answer "$door_prompt" m '--More--'
+pager=$(pgrep -P "$(game_pid)" || true)
+kill -USR1 "$(game_pid)"
+stopped USR1 'in the help pager'
+for p in $pager; do
+  kill -0 "$p" 2>/dev/null && { kill -KILL "$p"; fail "SIGUSR1 in the help pager left the pager running"; }
+done
+
+# The speech command is a process group of its own: it goes with the game.
+for sig in TERM HUP USR2; do
+  run_game REELIX_SPEECH='command:sleep 1017'
+  wait_for "$door_prompt"
+  speaker=$(pgrep -f 'sleep 1017' || true)
+  [[ -n "$speaker" ]] || fail "the speech command did not start"
+  kill -"$sig" "$(game_pid)"
+  stopped "$sig" 'with a speech command'
+  sleep 0.3
+  for p in $speaker; do
+    # Ended: gone, or a zombie left to a parent that does not reap.
+    [[ $(ps -o stat= -p "$p" || true) == [^Z]* ]] &&
+      { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
   done
 done
 echo "signals: ok"

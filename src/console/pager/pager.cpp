@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint8_t kTextAttr = makeAttr(7, 0);
 constexpr int kPageRows = CellScreen::kRows - 1;
-constexpr std::int64_t kLongWaitNs = 3600LL * 1'000'000'000;
 // More than any help document; a bigger file is shown up to here.
 constexpr std::size_t kMostDocumentBytes = 4u << 20;
 
@@ -64,7 +63,7 @@ PageKey waitForPageKey(PagerIo& io) {
       if (k == "q" || k == "Q" || k == "\x1b" || k == "\x03") return PageKey::Stop;
       continue;
     }
-    io.clock.sleepUntil(io.clock.monotonicNs() + kLongWaitNs, true);
+    io.clock.sleepUntil(Clock::kUntilKey, true);
   }
 }
 

@@ -80,13 +80,13 @@ std::string imageData(const Picture& p, const Layout& layout) {
   return deflate(raw);
 }
 
-void check(const Picture& p, const Picture& first) {
+void check(const Picture& p, const Picture& first, int x = 0, int y = 0) {
   if (p.width <= 0 || p.height <= 0 ||
       p.rgba.size() != static_cast<std::size_t>(p.width) * p.height * 4) {
     throw std::invalid_argument("png: picture size does not match its pixels");
   }
-  if (p.width != first.width || p.height != first.height) {
-    throw std::invalid_argument("png: frames of different sizes");
+  if (x < 0 || y < 0 || x + p.width > first.width || y + p.height > first.height) {
+    throw std::invalid_argument("png: a frame outside the first one");
   }
 }
 
@@ -141,8 +141,9 @@ std::string encode(const Picture& picture) {
 std::string encodeAnimated(const std::vector<Frame>& frames) {
   if (frames.empty()) throw std::invalid_argument("png: an animation needs a frame");
   std::vector<const Picture*> pictures;
+  if (frames[0].x != 0 || frames[0].y != 0) throw std::invalid_argument("png: first frame moved");
   for (const Frame& f : frames) {
-    check(f.picture, frames[0].picture);
+    check(f.picture, frames[0].picture, f.x, f.y);
     if (f.delayMs < 0 || f.delayMs > 65535) throw std::invalid_argument("png: delay out of range");
     pictures.push_back(&f.picture);
   }
@@ -160,8 +161,8 @@ std::string encodeAnimated(const std::vector<Frame>& frames) {
     put32(fctl, sequence++);
     put32(fctl, static_cast<std::uint32_t>(p.width));
     put32(fctl, static_cast<std::uint32_t>(p.height));
-    put32(fctl, 0);  // x offset
-    put32(fctl, 0);  // y offset
+    put32(fctl, static_cast<std::uint32_t>(frames[i].x));
+    put32(fctl, static_cast<std::uint32_t>(frames[i].y));
     put16(fctl, static_cast<std::uint32_t>(frames[i].delayMs));
     put16(fctl, 1000);  // the delay is in thousandths of a second
     fctl += '\0';       // leave the frame as it is

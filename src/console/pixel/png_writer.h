@@ -25,11 +25,14 @@ Picture crop(const std::uint8_t* rgba, int stride, int x, int y, int width, int 
 std::string encode(const Picture& picture);
 
 // An animated PNG that plays the frames in a loop, each shown for its delay in
-// milliseconds; viewers without animation show the first frame. The frames must
-// all have the first one's size.
+// milliseconds; viewers without animation show the first frame. A later frame
+// may cover only part of the first one's area, at x, y (say, just what
+// changed): the rest stays as the frame before left it.
 struct Frame {
   Picture picture;
   int delayMs = 100;
+  int x = 0;
+  int y = 0;
 };
 std::string encodeAnimated(const std::vector<Frame>& frames);
 

@@ -1,5 +1,7 @@
 #include "console/sdl/sdl_devices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,15 +13,6 @@
 namespace reelix {
 
 namespace {
-
-int volumeSetting() {
-  const char* v = std::getenv("REELIX_VOLUME");
-  if (!v || !*v) return SdlSpeaker::kDefaultVolume;
-  char* end = nullptr;
-  long n = std::strtol(v, &end, 10);
-  if (*end != '\0' || n < 0 || n > 100) return SdlSpeaker::kDefaultVolume;
-  return static_cast<int>(n);
-}
 
 // The joystick, started at the first reading of the stick: the game reads it
 // (to calibrate) before it turns any trigger event on, so no button press can
@@ -48,14 +41,28 @@ class JoystickOnFirstReading final : public Joystick {
 
 }  // namespace
 
+int volumeFrom(const char* value, std::string& note) {
+  if (value == nullptr || *value == '\0') return SdlSpeaker::kDefaultVolume;
+  char* end = nullptr;
+  double n = std::strtod(value, &end);
+  while (end != value && (*end == ' ' || *end == '\t')) ++end;
+  if (end == value || *end != '\0' || std::isnan(n)) {
+    note = "REELIX_VOLUME=\"" + std::string(value) +
+           "\" is not a number from 0 to 100; the volume is " +
+           std::to_string(SdlSpeaker::kDefaultVolume);
+    return SdlSpeaker::kDefaultVolume;
+  }
+  return static_cast<int>(std::lround(std::clamp(n, 0.0, 100.0)));
+}
+
 SdlDevices::~SdlDevices() {
   if (loader.joinable()) loader.join();
 }
 
 std::string SdlDevices::notes() const {
-  std::string out;
+  std::string out = volumeNote.empty() ? "" : "reelix: " + volumeNote;
   if (auto* s = dynamic_cast<const SdlSpeaker*>(speaker.get()); s && !s->whyNot().empty())
-    out = "reelix: no sound (" + s->whyNot() + ")";
+    out += (out.empty() ? "reelix: " : "; ") + ("no sound (" + s->whyNot() + ")");
   if (auto* j = dynamic_cast<const JoystickOnFirstReading*>(joystick.get());
       j && !j->whyNot().empty()) {
     std::string line = "no joystick support (" + j->whyNot() + ")";
@@ -67,7 +74,7 @@ std::string SdlDevices::notes() const {
 SdlDevices openSdlDevices(Clock& clock) {
   SdlDevices d;
   const char* audio = std::getenv("REELIX_AUDIO");
-  int volume = volumeSetting();
+  int volume = volumeFrom(std::getenv("REELIX_VOLUME"), d.volumeNote);
   if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
     d.speaker = std::make_unique<SilentSpeaker>();
   } else {

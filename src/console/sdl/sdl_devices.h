@@ -30,13 +30,20 @@ struct SdlDevices {
   // reads the rest (nothing until the joystick has been started).
   std::function<void()> takeDeviceEvents;
 
-  std::thread loader;  // loads SDL beside the first screen
+  std::thread loader;      // loads SDL beside the first screen
+  std::string volumeNote;  // REELIX_VOLUME was not a number
 };
 
 // Settings from the environment: REELIX_AUDIO=none plays without sound;
-// REELIX_VOLUME from 0 to 100 sets the loudness. SDL's own variables
+// REELIX_VOLUME from 0 to 100 sets the loudness (numbers beyond are taken as
+// the nearest end; a value that is not a number leaves the default and says so
+// in the notes). SDL's own variables
 // (SDL_AUDIODRIVER, SDL_GAMECONTROLLERCONFIG, ...) are honoured as SDL does.
 // The clock is the game's; tones are placed against it.
 SdlDevices openSdlDevices(Clock& clock);
+
+// The loudness for a REELIX_VOLUME value (null or empty: the default); a value
+// that is not a number gives the default and a note.
+int volumeFrom(const char* value, std::string& note);
 
 }  // namespace reelix

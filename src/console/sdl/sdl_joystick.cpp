@@ -1,10 +1,17 @@
 #include "console/sdl/sdl_joystick.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace reelix {
 
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+// Readings further apart than this are separate looks at the stick, not one
+// loop reading it without pause.
+constexpr std::int64_t kReadingGapMs = 120;
 
 // Bit of button b (0 for button 1, 1 for button 2) of joystick slot s (0 for
 // A, 1 for B): A1, B1, A2, B2.
@@ -62,6 +69,13 @@ void SdlJoystick::attach(int deviceIndex) {
   if (!d.joystick) return;
   d.id = sdl_->JoystickInstanceID(d.joystick);
   slots_[slot] = d;
+  if (slot == 0) {
+    // What SDL reports of the new A in this round of events is already in
+    // its state as it stands.
+    moves_.count = 0;
+    lastValue_ = axisNow().value_or(0);
+    attachedA_ = true;
+  }
 }
 
 void SdlJoystick::detach(SDL_JoystickID id) {
@@ -84,6 +98,7 @@ void SdlJoystick::attachWaiting() {
 }
 
 void SdlJoystick::pump() {
+  attachedA_ = false;
   sdl_->PumpEvents();
   // A window's events are the window's.
   const bool window = sdl_->WasInit(SDL_INIT_VIDEO) != 0;
@@ -97,6 +112,16 @@ void SdlJoystick::pump() {
         break;
       case SDL_JOYDEVICEREMOVED:
         detach(ev.jdevice.which);
+        break;
+      case SDL_JOYAXISMOTION:
+        if (!attachedA_ && slots_[0].joystick && ev.jaxis.which == slots_[0].id &&
+            !slots_[0].controller && ev.jaxis.axis == 1)
+          moved(ev.jaxis.value);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (!attachedA_ && slots_[0].controller && ev.caxis.which == slots_[0].id &&
+            ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          moved(ev.caxis.value);
         break;
       case SDL_JOYBUTTONDOWN: {
         int slot = slotOf(ev.jbutton.which);
@@ -127,19 +152,55 @@ bool SdlJoystick::down(const Device& d, int button) const {
          sdl_->JoystickGetButton(d.joystick, button);
 }
 
+int SdlJoystick::readingOf(int v) {
+  constexpr int kLive = 32768 - kDeadZone;
+  if (v >= -kDeadZone && v <= kDeadZone) return 100;
+  if (v > 0) return 100 + ((v - kDeadZone) * 100 + kLive / 2) / kLive;
+  return std::max(0, 100 - ((-v - kDeadZone) * 100 + kLive / 2) / kLive);
+}
+
+void SdlJoystick::moved(int axisValue) {
+  int latest = moves_.count > 0 ? moves_.value[(moves_.head + moves_.count - 1) % Moves::kCapacity]
+                                : lastValue_;
+  if (axisValue == latest) return;
+  if (moves_.count == Moves::kCapacity) {
+    // The oldest position gives way.
+    moves_.head = (moves_.head + 1) % Moves::kCapacity;
+    --moves_.count;
+  }
+  moves_.value[(moves_.head + moves_.count) % Moves::kCapacity] = axisValue;
+  ++moves_.count;
+}
+
+std::optional<int> SdlJoystick::axisNow() const {
+  const Device& a = slots_[0];
+  if (!a.joystick) return std::nullopt;
+  if (a.controller) return sdl_->GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
+  if (sdl_->JoystickNumAxes(a.joystick) > 1) return sdl_->JoystickGetAxis(a.joystick, 1);
+  return std::nullopt;
+}
+
 std::optional<int> SdlJoystick::readStickY() {
   pump();
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  if (now - lastReadMs_ > kReadingGapMs) moves_.count = 0;
+  lastReadMs_ = now;
   const Device& a = slots_[0];
-  if (!a.joystick || !sdl_->JoystickGetAttached(a.joystick)) return std::nullopt;
-  int v = 0;
-  if (a.controller) {
-    v = sdl_->GameControllerGetAxis(a.controller, SDL_CONTROLLER_AXIS_LEFTY);
-  } else if (sdl_->JoystickNumAxes(a.joystick) > 1) {
-    v = sdl_->JoystickGetAxis(a.joystick, 1);
-  } else {
+  std::optional<int> v;
+  if (a.joystick && sdl_->JoystickGetAttached(a.joystick)) v = axisNow();
+  if (!v) {
+    moves_.count = 0;
     return std::nullopt;
   }
-  return (v + 32768) >> 8;
+  if (moves_.count > 0) {
+    v = moves_.value[moves_.head];
+    moves_.head = (moves_.head + 1) % Moves::kCapacity;
+    --moves_.count;
+  }
+  lastValue_ = *v;
+  return readingOf(*v);
 }
 
 Joystick::Buttons SdlJoystick::takeButtons() {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "console/helper_groups.h"
+
 extern char** environ;
 
 namespace reelix::speech {
@@ -94,6 +96,8 @@ CommandBackend::CommandBackend(std::vector<std::string> argv) : name_(argv.at(0)
   }
   fd_ = fds[1];
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  // Ended with the game on every way out, a signal or a hang-up included.
+  addHelperGroup(pid_);
 }
 
 CommandBackend::~CommandBackend() {
@@ -123,7 +127,10 @@ void CommandBackend::reap(bool wait) {
   if (pid_ <= 0) return;
   int status = 0;
   pid_t r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
-  if (r == pid_ || (r < 0 && errno == ECHILD)) pid_ = -1;
+  if (r == pid_ || (r < 0 && errno == ECHILD)) {
+    dropHelperGroup(pid_);
+    pid_ = -1;
+  }
 }
 
 void CommandBackend::lost(const std::string& why) {

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "console/cp437.h"
+#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 
 // term.h defines macros named after every capability; keep them out of the way.
@@ -54,8 +55,17 @@ struct SignalState {
 };
 SignalState g;
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
-                                 SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ, SIGPIPE};
+// Every signal whose default ends the process (the real-time ones besides).
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGSEGV, SIGBUS,
+                                 SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGXCPU,
+                                 SIGXFSZ, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT};
+
+template <typename F>
+void forEachFatalSignal(F f) {
+  for (int sig : kFatalSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 void writeAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -113,6 +123,7 @@ void endCommandNow(int sig) {
 void onFatalSignal(int sig) {
   int saved = errno;
   endCommandNow(sig);
+  endHelperGroups();
   leaveNow();
   // The handler was reset on entry; the signal now does what it always does.
   ::signal(sig, SIG_DFL);
@@ -193,23 +204,23 @@ void install(int sig, void (*handler)(int), int flags) {
 }
 
 void installHandlers() {
-  for (int sig : kFatalSignals) {
+  forEachFatalSignal([](int sig) {
     // A signal the caller chose to ignore (nohup, a pipe nobody reads) stays ignored.
     struct sigaction old {};
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
     install(sig, onFatalSignal, SA_RESETHAND | SA_NODEFER);
-  }
+  });
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
 }
 
 void restoreDefaultHandlers() {
-  for (int sig : kFatalSignals) {
+  forEachFatalSignal([](int sig) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == onFatalSignal)
       ::signal(sig, SIG_DFL);
-  }
+  });
   ::signal(SIGTSTP, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);

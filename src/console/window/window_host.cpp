@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -50,8 +52,25 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   sdlLibrary()->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our own pixels go straight to the window: no GPU renderer, no threads.
   sdlLibrary()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (sdlLibrary()->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started;
+  {
+    // The display libraries SDL tries may complain on standard error.
+    QuietStderr quiet;
+    started = sdlLibrary()->InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     error = std::string("no window: ") + sdlLibrary()->GetError();
+    return nullptr;
+  }
+  // Without a display SDL may still start a driver that draws nowhere; the
+  // player would face nothing. Such drivers count only when asked for.
+  const char* driver = sdlLibrary()->GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || ((std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) &&
+                  !(asked && std::strstr(asked, driver)))) {
+    error = std::string("no display to open a window on (SDL found only its ") +
+            (driver ? driver : "no") + " video driver)";
+    sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   int w = 0, h = 0;
@@ -74,7 +93,39 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   return host;
 }
 
-WindowHost::WindowHost(SDL_Window* window, const WindowOptions&) : window_(window) {
+void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor) {
+  std::string bytes;
+  for (int r = 1; r <= CellScreen::kRows; ++r)
+    for (int c = 1; c <= CellScreen::kCols; ++c) {
+      bytes += static_cast<char>(cells.at(r, c).ch);
+      bytes += static_cast<char>(cells.at(r, c).attr);
+    }
+  bytes += static_cast<char>(cursor.row);
+  bytes += static_cast<char>(cursor.col);
+  bytes += static_cast<char>(cursor.visible ? 1 : 0);
+  const std::string partial = path + ".new";
+  if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), path.c_str());
+  }
+}
+
+bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char bytes[CellScreen::kRows * CellScreen::kCols * 2 + 3];
+  const bool whole = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
+  std::fclose(f);
+  if (!whole) return false;
+  const unsigned char* p = bytes;
+  for (int r = 1; r <= CellScreen::kRows; ++r)
+    for (int c = 1; c <= CellScreen::kCols; ++c, p += 2) cells.at(r, c) = Cell{p[0], p[1]};
+  cursor = CursorState{p[0], p[1], p[2] != 0};
+  return true;
+}
+
+WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options)
+    : window_(window), cellsFile_(options.cellsFile) {
   sdlLibrary()->StartTextInput();
 }
 
@@ -111,11 +162,14 @@ void WindowHost::resized() {
   std::memcpy(&blackPixel, black, sizeof blackPixel);
   frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), blackPixel);
   scaler_.setRect(pictureRect(frameW_, frameH_));
-  draw(true);
+  wholePending_ = true;
+  draw(false);
 }
 
 void WindowHost::draw(bool whole) {
-  if (closed_) return;
+  // Nothing is drawn before the game's first picture: start-up stays short.
+  if (closed_ || !presented_) return;
+  whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
       picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
   int first = PixelScreen::kHeight, end = 0;
@@ -145,14 +199,17 @@ void WindowHost::draw(bool whole) {
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->UnlockSurface(surface);
   SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
   sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
+  wholePending_ = false;
   ++draws_;
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
   cells_ = screen;
   cursor_ = cursor;
+  presented_ = true;
   pump();
   draw(false);
+  if (!cellsFile_.empty()) writeCellsFile(cellsFile_, cells_, cursor_);
 }
 
 void WindowHost::bell() {
@@ -188,12 +245,12 @@ void WindowHost::handle(const SDL_Event& ev) {
             (sdlLibrary()->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         sdlLibrary()->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       } else if (press.kind == KeyPress::Kind::Key) {
-        keys_.push_back(std::move(press.key));
+        keys_.push(std::move(press.key));
       }
       break;
     }
     case SDL_TEXTINPUT:
-      for (char c : keysFromText(ev.text.text)) keys_.emplace_back(1, c);
+      for (char c : keysFromText(ev.text.text)) keys_.push(std::string(1, c));
       break;
     default:
       break;
@@ -216,10 +273,7 @@ void WindowHost::pump() {
 
 std::optional<std::string> WindowHost::pollKey() {
   pump();
-  if (keys_.empty()) return std::nullopt;
-  std::string k = std::move(keys_.front());
-  keys_.pop_front();
-  return k;
+  return keys_.pop();
 }
 
 // ---------------------------------------------------------------- clock
@@ -245,12 +299,15 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     if (now >= deadline) return;
     draw(false);  // a blink or cursor phase that has flipped
     std::int64_t wake = std::min(deadline, picture_.nextChangeNs(now).value_or(deadline));
-    // Whole milliseconds, rounded up, so that a wake-up is never early.
-    std::int64_t ms = (wake - now + 999'999) / 1'000'000;
+    // Whole milliseconds, rounded up, so that a wake-up is never early; a wait
+    // for a key alone has no end.
+    const int ms =
+        wake == kUntilKey
+            ? -1
+            : static_cast<int>(std::min<std::int64_t>((wake - now) / 1'000'000 + 1, INT_MAX));
     if (closed_) return;
     SDL_Event ev;
-    if (sdlLibrary()->WaitEventTimeout(
-            &ev, static_cast<int>(std::clamp<std::int64_t>(ms, 1, INT_MAX))) == 1) {
+    if (sdlLibrary()->WaitEventTimeout(&ev, ms) == 1) {
       if (ev.type >= kDeviceFirst && ev.type <= kDeviceLast) {
         // Back in the queue for the device's owner, whom pump() asks.
         sdlLibrary()->PushEvent(&ev);

@@ -11,7 +11,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "console/cell_screen.h"
 #include "console/host.h"
+#include "console/key_queue.h"
 #include "console/pixel/pixel_screen.h"
 #include "console/window/window_scaler.h"
 
@@ -27,9 +27,16 @@ namespace reelix {
 
 struct WindowOptions {
   bool fullScreen = false;
-  // Read once the window is open: SDL_GetError() text if any.
   std::string title = "Reelix";
+  // When set, every picture's cells and cursor are written to this file (see
+  // writeCellsFile), for tests that compare the window with what it was given.
+  std::string cellsFile;
 };
+
+// The cells file: 2000 cells of character and attribute bytes, row by row,
+// then the cursor's row, column and visibility, one byte each. Replaced whole.
+void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor);
+bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor);
 
 class WindowHost final : public Display, public KeySource, public Clock {
  public:
@@ -82,11 +89,15 @@ class WindowHost final : public Display, public KeySource, public Clock {
   int frameH_ = 0;
   CellScreen cells_;
   CursorState cursor_;
-  std::deque<std::string> keys_;
+  KeyQueue keys_;
   Speaker* bellSpeaker_ = nullptr;
   std::function<void()> deviceEvents_;
   std::string fatalNote_;
+  std::string cellsFile_;
   int draws_ = 0;
+  bool presented_ = false;
+  // The whole window is drawn next (it was resized).
+  bool wholePending_ = true;
   bool closed_ = false;
 };
 

@@ -46,14 +46,14 @@ PictureRect pictureRect(int windowW, int windowH) {
   return r;
 }
 
-std::vector<PictureScaler::Span> PictureScaler::spans(int source, int out) {
+std::vector<AreaSpan> areaSpans(int source, int out) {
   // Output pixel o covers [o * source, (o + 1) * source) and source pixel s
   // covers [s * out, (s + 1) * out), both in units of 1 / (source * out).
-  std::vector<Span> result(static_cast<std::size_t>(out));
+  std::vector<AreaSpan> result(static_cast<std::size_t>(out));
   for (int o = 0; o < out; ++o) {
     const long long lo = static_cast<long long>(o) * source;
     const long long hi = lo + source;
-    Span& span = result[static_cast<std::size_t>(o)];
+    AreaSpan& span = result[static_cast<std::size_t>(o)];
     span.first = static_cast<int>(lo / out);
     long long given = 0;  // in 256ths, rounded as the running total goes
     long long covered = 0;
@@ -77,53 +77,85 @@ std::vector<PictureScaler::Span> PictureScaler::spans(int source, int out) {
 
 void PictureScaler::setRect(PictureRect rect) {
   rect_ = rect;
-  columns_ = spans(kSourceW, std::max(rect.w, 0));
-  rows_ = spans(kSourceH, std::max(rect.h, 0));
+  columns_ = areaSpans(kSourceW, std::max(rect.w, 0));
+  rows_ = areaSpans(kSourceH, std::max(rect.h, 0));
+  columnSource_.clear();
+  for (const AreaSpan& c : columns_) {
+    if (c.weights.size() != 1) {
+      columnSource_.clear();
+      break;
+    }
+    columnSource_.push_back(c.first);
+  }
 }
+
+namespace {
+
+// a * weight + b * (256 - weight), rounded, byte by byte (two bytes at a time).
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t other = 256 - weight;
+  const std::uint32_t evens =
+      (((a & 0x00ff00ffu) * weight + (b & 0x00ff00ffu) * other + 0x00800080u) >> 8) & 0x00ff00ffu;
+  const std::uint32_t odds =
+      ((((a >> 8) & 0x00ff00ffu) * weight + ((b >> 8) & 0x00ff00ffu) * other + 0x00800080u) >> 8) &
+      0x00ff00ffu;
+  return evens | odds << 8;
+}
+
+}  // namespace
 
 PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
                                         int windowPitch, int firstRow, int endRow) const {
   Rows touched{rect_.h, 0};
-  std::vector<std::uint32_t> mixed;
+  const auto w = static_cast<std::size_t>(rect_.w);
   // One picture row made as wide as the rectangle.
   auto widen = [&](int sourceRow, std::uint32_t* to) {
     const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
-    for (int x = 0; x < rect_.w; ++x) {
-      const Span& c = columns_[static_cast<std::size_t>(x)];
+    if (!columnSource_.empty()) {
+      for (std::size_t x = 0; x < w; ++x) to[x] = load(src + 4 * columnSource_[x]);
+      return;
+    }
+    for (std::size_t x = 0; x < w; ++x) {
+      const AreaSpan& c = columns_[x];
       const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
       to[x] = c.weights.size() == 1
                   ? load(at)
                   : mix([at](std::size_t i) { return load(at + 4 * i); }, c.weights);
     }
   };
-  int lastSingle = -1;  // the picture row the previous output row is a copy of
-  std::uint32_t* previous = nullptr;
+  // The last two rows widened: output rows go down the picture in order.
+  std::vector<std::uint32_t> newer(w), older(w);
+  int newerRow = -1, olderRow = -1;
+  auto widened = [&](int sourceRow) -> const std::uint32_t* {
+    if (sourceRow == newerRow) return newer.data();
+    if (sourceRow == olderRow) return older.data();
+    std::swap(newer, older);
+    olderRow = newerRow;
+    widen(sourceRow, newer.data());
+    newerRow = sourceRow;
+    return newer.data();
+  };
+  std::vector<std::uint32_t> rows;
   for (int y = 0; y < rect_.h; ++y) {
-    const Span& r = rows_[static_cast<std::size_t>(y)];
+    const AreaSpan& r = rows_[static_cast<std::size_t>(y)];
     const int last = r.first + static_cast<int>(r.weights.size()) - 1;
-    if (last < firstRow || r.first >= endRow) {
-      lastSingle = -1;
-      continue;
-    }
+    if (last < firstRow || r.first >= endRow) continue;
     std::uint32_t* to = window + static_cast<std::ptrdiff_t>(rect_.y + y) * windowPitch + rect_.x;
     if (r.weights.size() == 1) {
-      if (r.first == lastSingle && previous) {
-        std::memcpy(to, previous, sizeof(std::uint32_t) * static_cast<std::size_t>(rect_.w));
-      } else {
-        widen(r.first, to);
-      }
-      lastSingle = r.first;
+      std::memcpy(to, widened(r.first), sizeof(std::uint32_t) * w);
+    } else if (r.weights.size() == 2) {
+      // A row across two picture rows: the two mixed in proportion.
+      const std::uint32_t* top = widened(r.first);
+      const std::uint32_t* bottom = widened(r.first + 1);
+      for (std::size_t x = 0; x < w; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
     } else {
-      // A row across picture rows: each widened, then mixed by weight.
-      mixed.assign(static_cast<std::size_t>(rect_.w) * r.weights.size(), 0);
+      // Shrinking: many picture rows to one.
+      rows.assign(w * r.weights.size(), 0);
       for (std::size_t i = 0; i < r.weights.size(); ++i)
-        widen(r.first + static_cast<int>(i), mixed.data() + i * static_cast<std::size_t>(rect_.w));
-      const auto w = static_cast<std::size_t>(rect_.w);
+        widen(r.first + static_cast<int>(i), rows.data() + i * w);
       for (std::size_t x = 0; x < w; ++x)
-        to[x] = mix([&](std::size_t i) { return mixed[i * w + x]; }, r.weights);
-      lastSingle = -1;
+        to[x] = mix([&](std::size_t i) { return rows[i * w + x]; }, r.weights);
     }
-    previous = to;
     touched.first = std::min(touched.first, y);
     touched.end = y + 1;
   }

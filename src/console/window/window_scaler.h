@@ -24,6 +24,14 @@ struct PictureRect {
 // 720 x 540, the largest 4:3 rectangle (then shrunk by area).
 PictureRect pictureRect(int windowW, int windowH);
 
+// The source pixels one output pixel covers when `source` pixels are made
+// `out` pixels by area, with weights (in 256ths) that sum to 256.
+struct AreaSpan {
+  int first = 0;
+  std::vector<std::uint16_t> weights;
+};
+std::vector<AreaSpan> areaSpans(int source, int out);
+
 // Enlarges (or shrinks) the picture into the rectangle of a window's pixels.
 // Pixels are four bytes each, mixed byte by byte, so any 8-bit channel order
 // passes through as it is; the window's pitch is in pixels.
@@ -44,16 +52,12 @@ class PictureScaler {
             int endRow = kSourceH) const;
 
  private:
-  // The picture pixels one output pixel covers, with weights that sum to 256.
-  struct Span {
-    int first = 0;
-    std::vector<std::uint16_t> weights;
-  };
-  static std::vector<Span> spans(int source, int out);
-
   PictureRect rect_;
-  std::vector<Span> columns_;
-  std::vector<Span> rows_;
+  std::vector<AreaSpan> columns_;
+  std::vector<AreaSpan> rows_;
+  // Each column's picture column, when every column is exactly one (a whole
+  // number of window pixels to a picture pixel); empty otherwise.
+  std::vector<int> columnSource_;
 };
 
 }  // namespace reelix

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace reelix::png {
@@ -133,6 +134,27 @@ TEST(PngWriter, AnimationsNumberTheirChunksInOrder) {
   // Every frame decodes with the palette the frames share.
   EXPECT_EQ(decode(chunks[0].data, chunks[2].data, chunks[4].data), a.rgba);
   EXPECT_EQ(decode(chunks[0].data, chunks[2].data, chunks[6].data.substr(4)), b.rgba);
+}
+
+TEST(PngWriter, LaterFramesMayCoverOnlyWhatChanged) {
+  const Picture whole = stripes(4, 4, 3);
+  const Picture part = stripes(2, 1, 2);
+  const std::vector<Chunk> chunks = chunksOf(encodeAnimated({{whole, 100}, {part, 100, 1, 3}}));
+  ASSERT_EQ(chunks.size(), 8u);
+  const std::string& fctl = chunks[5].data;
+  EXPECT_EQ(be32(fctl, 4), 2u);   // width
+  EXPECT_EQ(be32(fctl, 8), 1u);   // height
+  EXPECT_EQ(be32(fctl, 12), 1u);  // x
+  EXPECT_EQ(be32(fctl, 16), 3u);  // y
+  EXPECT_EQ(fctl[24], 0);         // what it covers stays
+  std::string ihdr = chunks[0].data;
+  ihdr.replace(0, 8, std::string("\0\0\0\x02\0\0\0\x01", 8));
+  EXPECT_EQ(decode(ihdr, chunks[2].data, chunks[6].data.substr(4)), part.rgba);
+
+  for (auto [x, y] : {std::pair{3, 0}, {0, 4}, {-1, 0}})
+    EXPECT_THROW(encodeAnimated({{whole, 100}, {part, 100, x, y}}), std::invalid_argument)
+        << x << "," << y;
+  EXPECT_THROW(encodeAnimated({{whole, 100, 1, 0}}), std::invalid_argument);
 }
 
 TEST(PngWriter, RefusesPicturesThatDoNotAddUp) {

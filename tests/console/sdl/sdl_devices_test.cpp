@@ -26,7 +26,8 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
       {nullptr, "60", "disk", true, false},
       {"none", nullptr, "disk", false, false},
       {nullptr, "0", "disk", false, false},
-      {nullptr, "loud", "disk", true, false},  // not a number: the default
+      {nullptr, "loud", "disk", true, true},  // not a number: the default, and said
+      {nullptr, "-5", "disk", false, false},  // below the range: silent
       // No audio device: silent, and said once in the notes.
       {nullptr, nullptr, "no-such-driver", false, true},
   };
@@ -45,7 +46,9 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     if (sdlSpeaker) {
       EXPECT_FALSE(sdlSpeaker->deviceOpen());
     }
-    EXPECT_EQ(d.notes(), "");
+    // A setting that is not a number is said at once; a device only once used.
+    const char* expected = c.volume && c.noted ? "reelix: REELIX_VOLUME=" : "reelix: no sound (";
+    EXPECT_EQ(d.notes().empty(), !(c.volume && c.noted)) << d.notes();
     // Tones and stops are taken either way.
     d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
     d.speaker->stop();
@@ -54,7 +57,7 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     EXPECT_EQ(notes.empty(), !c.noted) << notes;
     if (c.noted) {
       EXPECT_EQ(notes.find('\n'), std::string::npos);
-      EXPECT_EQ(notes.rfind("reelix: no sound (", 0), 0u) << notes;
+      EXPECT_EQ(notes.rfind(expected, 0), 0u) << notes;
     }
     EXPECT_EQ(d.joystick->readStickY(), std::nullopt);
   }
@@ -63,6 +66,34 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
   std::filesystem::remove_all(dir);
+}
+
+TEST(SdlDevices, VolumeIsClampedAndAWordIsReported) {
+  struct Case {
+    const char* value;
+    int volume;
+    bool noted;
+  } cases[] = {
+      {nullptr, SdlSpeaker::kDefaultVolume, false},
+      {"", SdlSpeaker::kDefaultVolume, false},
+      {"60", 60, false},
+      {"-5", 0, false},
+      {"1e9", 100, false},
+      {"100.4", 100, false},
+      {"0", 0, false},
+      {"loud", SdlSpeaker::kDefaultVolume, true},
+      {"50%", SdlSpeaker::kDefaultVolume, true},
+      {"nan", SdlSpeaker::kDefaultVolume, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    std::string note;
+    EXPECT_EQ(volumeFrom(c.value, note), c.volume);
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.noted) {
+      EXPECT_NE(note.find(c.value), std::string::npos) << note;
+    }
+  }
 }
 
 }  // namespace

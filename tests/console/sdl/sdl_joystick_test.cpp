@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/headless/headless_host.h"
+#include "controls/controls.h"
+#include "game/game.h"
 
 namespace reelix {
 namespace {
@@ -102,13 +105,12 @@ TEST_F(SdlJoystickTest, StickReadingsFromForwardToBack) {
     SCOPED_TRACE(controller ? "controller" : "unmapped joystick");
     VirtualPad& pad = plug(controller);
     EXPECT_EQ(SDL_IsGameController(0) == SDL_TRUE, controller);
-    // Stick values and the readings the game takes from them: far forward, a
-    // rest of 40, that rest's pull threshold 64 and its limit 80 and just
-    // beyond, a controller's centre, fully back.
+    // Stick values and the readings the game takes from them: far forward,
+    // the dead zone's edges and just beyond, fully back.
     struct {
       int value, reading;
-    } cases[] = {{-32768, 0},  {-22528, 40}, {-16384, 64}, {-16385, 63}, {-12288, 80},
-                 {-12032, 81}, {0, 128},     {-1, 127},    {32767, 255}};
+    } cases[] = {{-32768, 0}, {-8249, 99}, {-8000, 100}, {-256, 100},  {0, 100},
+                 {300, 100},  {8000, 100}, {8249, 101},  {20000, 148}, {32767, 200}};
     for (auto c : cases) {
       pad.axis(0, 12345);  // the other axis plays no part
       pad.axis(1, c.value);
@@ -196,15 +198,98 @@ TEST_F(SdlJoystickTest, TriggerEventsOnlyDeliverPressesMadeWhileOn) {
 
 TEST_F(SdlJoystickTest, AStickThatGoesAwayKeepsItsLastReadingAndOneThatComesIsSeen) {
   VirtualPad& first = plug(true);
-  first.axis(SDL_CONTROLLER_AXIS_LEFTY, -12032);
-  EXPECT_EQ(console->readStickY(), 81);
+  first.axis(SDL_CONTROLLER_AXIS_LEFTY, 20000);
+  EXPECT_EQ(console->readStickY(), 148);
   first.unplug();
   EXPECT_EQ(stick->readStickY(), std::nullopt);
-  EXPECT_EQ(console->readStickY(), 81);
+  EXPECT_EQ(console->readStickY(), 148);
   // Plugged in mid-visit: joystick A again at the next reading.
   VirtualPad& next = plug(false);
   next.axis(1, 32767);
-  EXPECT_EQ(console->readStickY(), 255);
+  EXPECT_EQ(console->readStickY(), 200);
+}
+
+// The game's joystick prompts on SDL's virtual stick: the device choice takes
+// the rest position, and the pull prompt reads the stick on every poll.
+class SdlStickPullTest : public SdlJoystickTest {
+ protected:
+  void SetUp() override {
+    SdlJoystickTest::SetUp();
+    game.emplace(*console);
+    openConsoleChannel(*game);
+  }
+  void TearDown() override {
+    game.reset();
+    SdlJoystickTest::TearDown();
+  }
+  GameState& state() { return game->state(); }
+  // Calibrates with the stick resting at the value.
+  void calibrate(VirtualPad& pad, int axis, int rest) {
+    pad.axis(axis, rest);
+    host->pushKey("2");
+    chooseDevice(*game);
+  }
+  // The pull prompt; false when it was still waiting once the script ran out.
+  bool pulled() {
+    try {
+      pullArmByStick(*game);
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+  std::optional<Game> game;
+};
+
+TEST_F(SdlStickPullTest, AStickRestingOffCentreStillPullsFully) {
+  for (bool controller : {true, false}) {
+    VirtualPad& pad = plug(controller);
+    const int axis = controller ? SDL_CONTROLLER_AXIS_LEFTY : 1;
+    // Raw rests around the centre, and a worn pad's rest near the dead zone.
+    for (int rest : {-256, -1, 0, 127, 128, 129, 300, -7900, 7900}) {
+      SCOPED_TRACE((controller ? "controller, rest " : "joystick, rest ") + std::to_string(rest));
+      calibrate(pad, axis, rest);
+      EXPECT_EQ(state().pullThreshold, 162);
+      EXPECT_EQ(state().limitThreshold, 200);
+      host->at(host->now() + 200'000'000, [&pad, axis] { pad.axis(axis, 32767); });
+      EXPECT_TRUE(pulled());
+      EXPECT_GE(host->now(), 200'000'000);
+      pad.axis(axis, rest);
+      host->sleepUntil(host->now() + 500'000'000, false);
+    }
+    pads.clear();
+    console->readStickY();
+  }
+}
+
+TEST_F(SdlStickPullTest, AStrokeBetweenTwoTicksIsSeen) {
+  VirtualPad& pad = plug(true);
+  calibrate(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  // A 10 ms stroke through the pulling range and back while the prompt
+  // sleeps: SDL hears each position as it comes, the stick is at rest again
+  // before the next tick.
+  host->at(host->now() + 30'000'000, [&pad] {
+    for (int v : {12000, 24000, 32767, 24000, 12000, 0}) {
+      pad.axis(SDL_CONTROLLER_AXIS_LEFTY, v);
+      SDL_PumpEvents();
+      SDL_Delay(2);
+    }
+  });
+  EXPECT_TRUE(pulled());
+}
+
+TEST_F(SdlStickPullTest, AStrokeMadeBeforeThePromptDoesNotPull) {
+  VirtualPad& pad = plug(true);
+  calibrate(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  // Pulled and let go during the spin, while nothing reads the stick.
+  for (int v : {32767, 0}) {
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, v);
+    SDL_PumpEvents();
+  }
+  tick();
+  console->pollKey();
+  SDL_Delay(200);
+  EXPECT_FALSE(pulled());
 }
 
 TEST_F(SdlJoystickTest, SecondDeviceStaysJoystickBWhenTheFirstLeaves) {
@@ -242,7 +327,7 @@ TEST(SdlJoystickMapping, ThePlayersOwnMappingIsUsed) {
     EXPECT_TRUE(SDL_IsGameController(0));
     pad.axis(0, 32767);
     pad.axis(1, -32768);
-    EXPECT_EQ(stick->readStickY(), 255);
+    EXPECT_EQ(stick->readStickY(), 200);
     stick->takeButtons();
     pad.tap(1);
     EXPECT_EQ(stick->takeButtons().pressed, 1);  // button 1 of A

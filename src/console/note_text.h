@@ -1,0 +1,16 @@
+// Notes for standard error carry text from outside (a folder's name, a
+// command line, an error from a library): shown as they stand, control bytes
+// would act on the player's terminal. printableNote() writes them out instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace reelix {
+
+// The text with every control character (C0, DEL, C1) and every byte that is
+// not part of valid UTF-8 written as an escape: ESC as "\e", the rest as
+// "\xNN" (C1 characters by their code point).
+std::string printableNote(std::string_view text);
+
+}  // namespace reelix

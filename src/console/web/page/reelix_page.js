@@ -1,0 +1,337 @@
+// The page's side of the web host: keys, the clock, the canvas, Web Audio,
+// speech and the gamepad. The game's thread calls these through web_host.cpp;
+// none of them may throw back into it, so a page without sound, speech or
+// gamepad support simply plays without them.
+'use strict';
+
+var ReelixPage = (function () {
+  const page = {};
+  const $ = (id) => document.getElementById(id);
+
+  function stored(key, fallback) {
+    try {
+      const v = window.localStorage.getItem('reelix.' + key);
+      return v === null ? fallback : v;
+    } catch (e) {
+      return fallback;
+    }
+  }
+  function store(key, value) {
+    try {
+      if (value === null) window.localStorage.removeItem('reelix.' + key);
+      else window.localStorage.setItem('reelix.' + key, value);
+    } catch (e) {
+      // A browser that keeps nothing: the choice lasts for this visit only.
+    }
+  }
+  function guarded(fn, fallback) {
+    return function () {
+      try {
+        return fn.apply(null, arguments);
+      } catch (e) {
+        return fallback;
+      }
+    };
+  }
+
+  // ---- clock: the time of day at load, carried on by the monotonic clock
+  const loadedAt = performance.now();
+  const loadDate = new Date();
+  const loadTimeOfDay =
+    ((loadDate.getHours() * 60 + loadDate.getMinutes()) * 60 + loadDate.getSeconds()) * 1000 +
+    loadDate.getMilliseconds();
+  page.timeOfDayMs = () => (loadTimeOfDay + performance.now() - loadedAt) % 86400000;
+
+  // ---- sleeping: the game's thread waits here, woken by its deadline or a key
+  let sleeper = null;
+  function wake(s) {
+    if (sleeper !== s) return;
+    sleeper = null;
+    clearTimeout(s.timer);
+    s.wakeUp();
+  }
+  page.sleep = function (ms, onKey, wakeUp) {
+    const s = { wakeUp: wakeUp, onKey: onKey, timer: 0 };
+    sleeper = s;
+    s.timer = setTimeout(() => wake(s), Math.max(0, ms));
+  };
+
+  // ---- keys, as the PC gives them: a character, or 0x100 and a scan code
+  const KEY_LIMIT = 15;
+  const SCAN = {
+    ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+    PageUp: 73, PageDown: 81, Insert: 82, Delete: 83, Clear: 76,
+  };
+  page.keys = [];
+  page.lastKeyAt = 0;
+  function pcKey(e) {
+    if (e.isComposing || e.altKey || e.metaKey) return null;
+    if (e.ctrlKey) {
+      // Ctrl-C is the one control key the game knows; the others stay the browser's.
+      return e.key === 'c' || e.key === 'C' ? 3 : null;
+    }
+    if (e.key in SCAN) return 0x100 | SCAN[e.key];
+    if (e.key === 'Enter') return 13;
+    if (e.key === 'Escape') return 27;
+    if (e.key === 'Backspace') return 8;
+    const cp = e.key.codePointAt(0);
+    if (cp === undefined || e.key.length > (cp > 0xffff ? 2 : 1)) return null;
+    return cp < 0x80 ? cp : 0x200000 + cp;
+  }
+  function pushKey(k) {
+    if (page.keys.length >= KEY_LIMIT) return;
+    page.keys.push(k);
+    if (sleeper && sleeper.onKey) wake(sleeper);
+  }
+  page.takeKey = () => (page.keys.length ? page.keys.shift() : -1);
+
+  // ---- the screen: a 720 x 400 picture on the canvas, shown 4:3
+  let canvas = null;
+  let context = null;
+  let picture = null;
+  page.screen = { text: '', row: 1, col: 1, cursor: false, presents: 0 };
+  page.firstPictureAt = 0;
+  page.blit = guarded(function (heap, ptr, stride, x, y, w, h) {
+    const data = picture.data;
+    for (let r = 0; r < h; r++) {
+      const from = ptr + (y + r) * stride + x * 4;
+      data.set(heap.subarray(from, from + w * 4), ((y + r) * 720 + x) * 4);
+    }
+    context.putImageData(picture, 0, 0, x, y, w, h);
+  });
+  page.shown = function (text, row, col, cursor) {
+    const s = page.screen;
+    s.text = text;
+    s.row = row;
+    s.col = col;
+    s.cursor = cursor;
+    s.presents++;
+    if (!page.firstPictureAt && text.trim() !== '') page.firstPictureAt = performance.now();
+  };
+  function fit() {
+    const below = $('below').offsetHeight + 16;
+    const w = Math.max(320, Math.min(window.innerWidth - 16, ((window.innerHeight - below) * 4) / 3));
+    canvas.style.width = Math.floor(w) + 'px';
+    canvas.style.height = Math.floor((w * 3) / 4) + 'px';
+  }
+
+  // ---- the speaker: tones placed on the audio context's clock, back to back
+  let audio = null;
+  let gain = null;
+  const sounding = new Set();
+  let chainEndNs = NaN;
+  let chainEndTime = 0;
+  // Tones are placed this far ahead on the audio clock: the game asks for the
+  // next tone when the one before has ended by the page's clock, and a timer
+  // of the page wakes it a few milliseconds late. Within this lead the next
+  // tone still starts exactly where the one before ends.
+  const LEAD_S = 0.025;
+  let volume = Number(stored('volume', '35'));
+  function loudness() {
+    // Loudness follows the square of the setting, so the low end stays usable.
+    const v = Math.min(Math.max(volume, 0), 100) / 100;
+    return 0.4 * v * v;
+  }
+  function startAudio() {
+    try {
+      if (!audio) {
+        const AC = window.AudioContext || window.webkitAudioContext;
+        if (!AC) return;
+        audio = new AC({ latencyHint: 'interactive' });
+        gain = audio.createGain();
+        gain.gain.value = loudness();
+        gain.connect(audio.destination);
+        audio.onstatechange = soundNote;
+        square();
+      }
+      if (audio.state === 'suspended') audio.resume().then(soundNote, soundNote);
+    } catch (e) {
+      audio = null;
+    }
+    soundNote();
+  }
+  function soundNote() {
+    const note = $('sound-note');
+    if (note) note.hidden = !!audio && audio.state === 'running';
+  }
+  // Web Audio's square wave is band-limited (its harmonics stop short of the
+  // Nyquist frequency), and the context makes its table once: no tone waits
+  // for one to be computed.
+  function square() {
+    const osc = audio.createOscillator();
+    osc.type = 'square';
+    return osc;
+  }
+  page.tones = [];
+  page.tone = guarded(function (hz, startNs, endNs) {
+    if (!audio || audio.state !== 'running') return;
+    const now = audio.currentTime;
+    let t0;
+    if (startNs === chainEndNs && chainEndTime >= now) {
+      t0 = chainEndTime;
+    } else {
+      t0 = Math.max(now, now + LEAD_S + (startNs / 1e6 - performance.now()) / 1000);
+    }
+    const t1 = t0 + (endNs - startNs) / 1e9;
+    const osc = square();
+    osc.frequency.value = hz;
+    osc.connect(gain);
+    osc.start(t0);
+    osc.stop(t1);
+    sounding.add(osc);
+    osc.onended = () => {
+      sounding.delete(osc);
+      osc.disconnect();
+    };
+    chainEndNs = endNs;
+    chainEndTime = t1;
+    if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
+  });
+  page.stopTones = guarded(function () {
+    if (!audio) return;
+    const now = audio.currentTime;
+    for (const osc of sounding) osc.stop(now);
+    chainEndNs = NaN;
+  });
+  page.bell = guarded(function () {
+    if (!audio || audio.state !== 'running') return;
+    const now = audio.currentTime;
+    const osc = square();
+    osc.frequency.value = 896;
+    osc.connect(gain);
+    osc.start(now);
+    osc.stop(now + 0.2);
+  });
+
+  // ---- speech: the browser's voice, the player's screen reader, or nothing
+  let speechMode = stored('speech', 'reader');
+  page.say = guarded(function (text) {
+    if (speechMode === 'voice' && window.speechSynthesis) {
+      const u = new SpeechSynthesisUtterance(text);
+      u.lang = 'en-US';
+      window.speechSynthesis.speak(u);
+    } else if (speechMode === 'reader') {
+      const live = $('live');
+      const p = document.createElement('p');
+      p.textContent = text;
+      live.appendChild(p);
+      while (live.childNodes.length > 4) live.removeChild(live.firstChild);
+    }
+  });
+  page.cancelSpeech = guarded(function () {
+    if (speechMode === 'voice' && window.speechSynthesis) window.speechSynthesis.cancel();
+  });
+
+  // ---- the joystick: the first two gamepads as joysticks A and B
+  let heldBefore = 0;
+  function gamepads() {
+    const out = [];
+    const list = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (const p of list) if (p && p.connected && out.length < 2) out.push(p);
+    return out;
+  }
+  page.stickAxis = guarded(function () {
+    const a = gamepads()[0];
+    return a && a.axes.length > 1 ? a.axes[1] : NaN;
+  }, NaN);
+  // Bits 0-3 pressed since the last call, 4-7 held now: A1, B1, A2, B2.
+  page.buttons = guarded(function () {
+    let held = 0;
+    gamepads().forEach((p, slot) => {
+      for (let b = 0; b < 2; b++)
+        if (p.buttons[b] && p.buttons[b].pressed) held |= 1 << (b * 2 + slot);
+    });
+    const pressed = held & ~heldBefore;
+    heldBefore = held;
+    return pressed | (held << 4);
+  }, 0);
+
+  // ---- the casino folder: a wheel file of the player's own
+  let shippedWheel = null;
+  page.prepareFiles = guarded(function (fs) {
+    page.fs = fs;
+    shippedWheel = fs.readFile('/casino/sltwheel.dat');
+    const own = stored('wheel', null);
+    if (own !== null) {
+      const bytes = Uint8Array.from(atob(own), (c) => c.charCodeAt(0));
+      fs.writeFile('/casino/sltwheel.dat', bytes);
+      wheelNote('Your own wheel file is in use.');
+    }
+  });
+  function wheelNote(text) {
+    $('wheel-note').textContent = text;
+  }
+  async function loadWheel(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (bytes.length > 65536) {
+      wheelNote('That file is too large to be a wheel file.');
+      return;
+    }
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    store('wheel', btoa(text));
+    if (page.fs) page.fs.writeFile('/casino/sltwheel.dat', bytes);
+    wheelNote('Your wheel file takes effect at the next visit.');
+  }
+  function shippedWheelAgain() {
+    store('wheel', null);
+    if (page.fs && shippedWheel) page.fs.writeFile('/casino/sltwheel.dat', shippedWheel);
+    wheelNote('The casino\'s own wheel file takes effect at the next visit.');
+  }
+
+  // ---- the page itself
+  function failure(text) {
+    const p = $('failure');
+    p.textContent = 'The game stopped: ' + text + ' Reload the page to play again.';
+    p.hidden = false;
+  }
+  page.module = {
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    onAbort: (what) => failure(String(what)),
+  };
+
+  function start() {
+    canvas = $('screen');
+    context = canvas.getContext('2d', { alpha: false });
+    picture = context.createImageData(720, 400);
+    fit();
+    window.addEventListener('resize', fit);
+    canvas.addEventListener('keydown', (e) => {
+      startAudio();
+      const k = pcKey(e);
+      if (k === null) return;
+      e.preventDefault();
+      page.lastKeyAt = e.timeStamp;
+      pushKey(k);
+    });
+    canvas.addEventListener('pointerdown', () => {
+      startAudio();
+      canvas.focus();
+    });
+    const speechChoice = $('speech');
+    speechChoice.value = speechMode;
+    speechChoice.addEventListener('change', () => {
+      if (speechMode === 'voice' && window.speechSynthesis) window.speechSynthesis.cancel();
+      speechMode = speechChoice.value;
+      store('speech', speechMode);
+    });
+    const volumeChoice = $('volume');
+    volumeChoice.value = String(volume);
+    volumeChoice.addEventListener('input', () => {
+      volume = Number(volumeChoice.value);
+      store('volume', String(volume));
+      if (gain) gain.gain.value = loudness();
+    });
+    $('wheel').addEventListener('change', (e) => {
+      if (e.target.files.length) loadWheel(e.target.files[0]).catch(() => wheelNote('That file could not be read.'));
+    });
+    $('wheel-reset').addEventListener('click', shippedWheelAgain);
+    canvas.focus();
+  }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+  return page;
+})();
+
+var Module = ReelixPage.module;

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The game in its own window under Xvfb, played as a player would with
+# xdotool: the door, a quarter machine, $5, the keyboard, a round, Escape, E.
+# At each stop a screenshot of the window is compared, pixel for pixel, with
+# the pixel screen's drawing of the cells the window was given, scaled as the
+# window shows it. Started from an empty folder, the game plays in the casino
+# folder, made on first use with the samples; it ends with status 0. Skipped
+# (status 77) only when Xvfb cannot start.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init window "$1" "$2"
+check=$(dirname "$bin")/window_picture_check
+[[ -x $check ]] || fail "no $check"
+
+command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for ((i = 0; i < 100; ++i)); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+  kill "$xvfb" 2>/dev/null || true
+  echo "SKIP: Xvfb did not start: $(tail -1 "$work/xvfb.log")"
+  exit 77
+fi
+export DISPLAY=:$(head -1 "$work/display")
+trap 'kill $game 2>/dev/null || true; kill $xvfb 2>/dev/null || true; e2e_cleanup' EXIT
+
+mkdir -p "$work/home" "$work/empty"
+export HOME=$work/home XDG_DATA_HOME=$work/data REELIX_AUDIO=none REELIX_SPEECH=
+export REELIX_WINDOW_CELLS=$work/cells
+casino=$XDG_DATA_HOME/reelix
+cd "$work/empty"
+"$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
+game=$!
+
+window=
+for ((i = 0; i < 100; ++i)); do
+  window=$(xdotool search --name '^Reelix$' 2>/dev/null | head -1) && [[ -n $window ]] && break
+  sleep 0.1
+done
+[[ -n $window ]] || fail "no window: $(cat "$work/err.txt")"
+
+cells_text() { "$check" text "$REELIX_WINDOW_CELLS" 2>/dev/null; }
+# wait_cells TEXT: until the window has been given a screen with the text.
+wait_cells() {
+  local deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    cells_text | grep -F -- "$1" >/dev/null && return 0
+    sleep 0.1
+  done
+  fail "the window never showed: $1 (it shows: $(cells_text | grep -v '^ *$' | head -5))"
+}
+press() { xdotool key --window "$window" "$@"; }
+typed() { xdotool type --window "$window" "$1"; }
+# answer PROMPT NEXT COMMAND...: at the prompt, runs the command (keys) and
+# waits until the window shows NEXT. Keys that landed while the game was still
+# draining the keyboard are given again.
+answer() {
+  local prompt=$1 next=$2 tries=0
+  shift 2
+  wait_cells "$prompt"
+  "$@"
+  until cells_text | grep -F -- "$next" >/dev/null; do
+    sleep 0.2
+    tries=$((tries + 1))
+    if ((tries % 15 == 0)) && cells_text | grep -F -- "$prompt" >/dev/null; then "$@"; fi
+    if ((tries > 150)); then fail "the game did not move on from: $prompt"; fi
+  done
+  return 0
+}
+money() {
+  typed 5
+  press Return
+}
+# same_picture WHAT: a screenshot of the window shows the cells exactly; a
+# shot taken while the window was being drawn is taken again.
+same_picture() {
+  local geometry x y w h tries
+  geometry=$(xdotool getwindowgeometry --shell "$window")
+  x=$(sed -n 's/^X=//p' <<<"$geometry")
+  y=$(sed -n 's/^Y=//p' <<<"$geometry")
+  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+  h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  for ((tries = 0; tries < 5; ++tries)); do
+    sleep 0.3
+    cp "$REELIX_WINDOW_CELLS" "$work/cells.shot"
+    import -window root -depth 8 "rgb:$work/shot.rgb"
+    cmp -s "$REELIX_WINDOW_CELLS" "$work/cells.shot" || continue
+    if "$check" compare "$work/cells.shot" "$work/shot.rgb" 1600 1200 "$x" "$y" "$w" "$h" \
+      2>"$work/check.txt"; then
+      echo "$1: the window shows the cells (${w}x${h})"
+      return 0
+    fi
+  done
+  fail "$1: the window does not show its cells: $(cat "$work/check.txt")"
+}
+
+wait_cells "Welcome to my favorite casino"
+wait_cells "or press M for more information"
+same_picture "the door"
+answer "or press M for more information" "how much money did you bring" typed q
+answer "how much money did you bring" "Press #1 for keyboard" money
+answer "Press #1 for keyboard" "Press Enter to insert coin" typed 1
+same_picture "the coin prompt"
+answer "Press Enter to insert coin" "Press Enter to pull the arm" press Return
+answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
+same_picture "after a round"
+answer "Press Enter to insert coin" "Press M to Move to a differant slot machine" press Escape
+same_picture "the summary"
+typed E
+
+status=0
+for ((i = 1; i <= 200; ++i)); do
+  kill -0 "$game" 2>/dev/null || break
+  ((i % 30 == 0)) && typed E
+  sleep 0.1
+done
+wait "$game" || status=$?
+((status == 0)) || fail "the game ended with status $status: $(cat "$work/err.txt")"
+[[ ! -e "$work/empty/sltwheel.dat" && ! -e "$work/empty/smile.bat" ]] ||
+  fail "the game wrote into the folder it was started in"
+cmp -s "$casino/sltwheel.dat" "$src/data/sltwheel.dat" || fail "no sample wheel file in $casino"
+cmp -s "$casino/reelix.doc" "$src/data/reelix.doc" || fail "no sample help document in $casino"
+[[ ! -e "$casino/smile.bat" ]] || fail "smile.bat was left in $casino"
+echo "window: ok"

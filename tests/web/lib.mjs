@@ -1,0 +1,144 @@
+// Shared pieces of the browser tests: the built page served on 127.0.0.1, the
+// system's chromium driven by playwright-core, and helpers that read the
+// game's screen as the page last showed it.
+import { existsSync } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { serve } from '../../tools/web_serve.mjs';
+
+// ctest counts this exit status as a skipped test.
+export const SKIP = 77;
+
+export function chromiumPath() {
+  if (process.env.REELIX_CHROMIUM) return process.env.REELIX_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter))
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
+      if (existsSync(join(dir, name))) return join(dir, name);
+  return null;
+}
+
+// The page folder is the first argument (build-web).
+export async function launch() {
+  const { chromium } = await import('playwright-core');
+  const executablePath = chromiumPath();
+  if (!executablePath) {
+    console.log('SKIP: no chromium on PATH (set REELIX_CHROMIUM to its path)');
+    process.exit(SKIP);
+  }
+  let browser;
+  try {
+    browser = await chromium.launch({
+      executablePath,
+      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    });
+  } catch (e) {
+    console.log(`SKIP: chromium cannot start: ${String(e.message).split('\n')[0]}`);
+    process.exit(SKIP);
+  }
+  const dir = process.argv[2] || 'build-web';
+  const { server, url } = await serve(dir, 0);
+  return {
+    browser,
+    url,
+    async close() {
+      await browser.close();
+      server.close();
+    },
+  };
+}
+
+export async function screenText(page) {
+  return page.evaluate(() => ReelixPage.screen.text);
+}
+
+// Waits until the shown screen contains the text (a string or a RegExp); a
+// big win celebrates for a while.
+export async function waitForScreen(page, text, timeout = 60000) {
+  try {
+    await page.waitForFunction(
+      ([t, isRe]) => (isRe ? new RegExp(t) : null)?.test(ReelixPage.screen.text) ?? ReelixPage.screen.text.includes(t),
+      [text instanceof RegExp ? text.source : text, text instanceof RegExp],
+      { timeout, polling: 20 });
+  } catch (e) {
+    throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
+  }
+}
+
+// One row of the shown screen (rows count from 1).
+export async function screenRow(page, row) {
+  return (await screenText(page)).split('\n')[row - 1] || '';
+}
+
+export async function press(page, ...keys) {
+  for (const k of keys) await page.keyboard.press(k);
+}
+
+// Stand-ins the tests put into the page before it loads: speech synthesis that
+// records what it is given, an audio context whose oscillators record when they
+// are scheduled (they still play, muted), and a gamepad list the test moves.
+export function standIns({ speech = 'voice' } = {}) {
+  return {
+    content: `(${function (speech) {
+      localStorage.setItem('reelix.speech', speech);
+      window.recorded = { said: [], cancels: 0, oscillators: [], live: [] };
+      // Every text the live region is given, however few it keeps.
+      document.addEventListener('DOMContentLoaded', () => {
+        new MutationObserver((changes) => {
+          for (const c of changes) for (const n of c.addedNodes) window.recorded.live.push(n.textContent);
+        }).observe(document.getElementById('live'), { childList: true });
+      });
+      const synth = {
+        speak(u) { window.recorded.said.push(u.text); },
+        cancel() { window.recorded.cancels++; },
+        speaking: false,
+        pending: false,
+      };
+      Object.defineProperty(window, 'speechSynthesis', { value: synth, configurable: true });
+      const start = AudioScheduledSourceNode.prototype.start;
+      const stop = AudioScheduledSourceNode.prototype.stop;
+      AudioScheduledSourceNode.prototype.start = function (when) {
+        if (this.frequency) {
+          this.record = { hz: this.frequency.value, start: when, stop: NaN, now: this.context.currentTime };
+          window.recorded.oscillators.push(this.record);
+        }
+        return start.call(this, when);
+      };
+      AudioScheduledSourceNode.prototype.stop = function (when) {
+        if (this.record && Number.isNaN(this.record.stop)) this.record.stop = when;
+        return stop.call(this, when);
+      };
+      window.pads = [null, null];
+      navigator.getGamepads = () => window.pads;
+    }})(${JSON.stringify(speech)})`,
+  };
+}
+
+// The headless host's screen cells (pixels) and tones after the same keys.
+export async function reference(keys, cells = []) {
+  const { execFileSync } = await import('node:child_process');
+  const tool = process.argv[3];
+  const wheel = new URL('../../data/sltwheel.dat', import.meta.url).pathname;
+  return JSON.parse(execFileSync(tool, [wheel, keys, ...cells], { encoding: 'utf8' }));
+}
+
+// Opens the page with the stand-ins and waits for the door.
+export async function openCasino(b, options) {
+  const page = await b.browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.addInitScript(standIns(options));
+  await page.goto(b.url);
+  await waitForScreen(page, 'greets you at the door');
+  return page;
+}
+
+// From the door to the keyboard coin prompt of a quarter machine with $5.
+export async function sitDown(page, device = '1') {
+  await press(page, 'q');
+  await waitForScreen(page, 'how much money');
+  await page.keyboard.type('5');
+  await press(page, 'Enter');
+  await waitForScreen(page, 'Press #1 for keyboard');
+  await press(page, device);
+  await waitForScreen(page, device === '1' ? 'Press Enter to insert coin' : 'Pull the trigger');
+}

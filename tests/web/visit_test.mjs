@@ -1,0 +1,96 @@
+// A whole visit in the browser, by keys: the door, a quarter machine with $5,
+// the keyboard, rounds, T, Escape, the summary, E and playing again; the tones
+// the page schedules and what it gives the browser's voice along the way.
+import assert from 'node:assert/strict';
+import test from 'node:test';
+import { launch, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
+
+const b = await launch();
+test.after(() => b.close());
+
+function money(text) {
+  const m = /You now have \$\s*(-?[0-9.]+)/.exec(text);
+  return m ? Number(m[1]) : NaN;
+}
+
+test('a visit by keys', async (t) => {
+  const page = await openCasino(b, { speech: 'voice' });
+  const said = () => page.evaluate(() => window.recorded.said.slice());
+
+  await t.test('the door greets the player and is spoken', async () => {
+    assert.equal(await screenRow(page, 1),
+      '  Ned Vantrel greets you at the door and says:  Welcome to my favorite casino.');
+    assert.match((await said())[0], /^Ned Vantrel greets you at the door/);
+  });
+
+  await t.test('the coin sounds are the console\'s tones, scheduled back to back', async () => {
+    await sitDown(page);
+    assert.equal(money(await screenText(page)), 5);
+    await press(page, 'Enter');
+    await waitForScreen(page, 'Press Enter to pull the arm');
+    assert.equal(money(await screenText(page)), 4.75);
+    const expected = (await reference('q5\r1\r')).tones;
+    const { tones, oscillators } = await page.evaluate(() =>
+      ({ tones: ReelixPage.tones.slice(), oscillators: window.recorded.oscillators.slice() }));
+    assert.ok(expected.length > 0);
+    assert.deepEqual(tones.map((x) => [x.hz, x.endNs - x.startNs]), expected);
+    assert.equal(oscillators.length, tones.length);
+    tones.forEach((tone, i) => {
+      const o = oscillators[i];
+      assert.equal(o.hz, tone.hz);
+      assert.ok(Math.abs(o.stop - o.start - (tone.endNs - tone.startNs) / 1e9) < 1e-9, `tone ${i} length`);
+      // (The audio clock moves on by itself, a render quantum at a time.)
+      assert.ok(o.start >= o.now - 128 / 44100, `tone ${i} is placed in the past: ${JSON.stringify(o)}`);
+      if (i > 0 && tone.startNs === tones[i - 1].endNs)
+        assert.equal(o.start, oscillators[i - 1].stop, `tone ${i} follows tone ${i - 1} at once`);
+    });
+  });
+
+  await t.test('rounds take a coin each and add what they pay', async () => {
+    let before = 4.75;
+    for (let round = 0; round < 2; round++) {
+      if (round > 0) {
+        await press(page, 'Enter');
+        await waitForScreen(page, 'Press Enter to pull the arm');
+        before -= 0.25;
+      }
+      await press(page, 'Enter');
+      await waitForScreen(page, 'Press Enter to insert coin');
+      const text = await screenText(page);
+      const pays = /Pays \$\s*([0-9.]+)/.exec(text);
+      assert.ok(pays, text);
+      assert.ok(Math.abs(money(text) - (before + Number(pays[1]))) < 0.005, text);
+      before = money(text);
+    }
+  });
+
+  await t.test('T silences the coin prompt and a second T speaks it again', async () => {
+    const prompt = 'Press Enter to insert coin or ESC to cash out';
+    const count = (list) => list.filter((u) => u.includes(prompt)).length;
+    const spoken = count(await said());
+    assert.ok(spoken >= 1);
+    await press(page, 't');
+    await page.waitForTimeout(400);
+    assert.equal(count(await said()), spoken);
+    assert.equal((await screenRow(page, 22)).trim(), prompt);
+    await press(page, 'T');
+    await page.waitForFunction((n) => window.recorded.said.filter((u) =>
+      u.includes('Press Enter to insert coin')).length > n, spoken);
+    assert.ok(await page.evaluate(() => window.recorded.cancels) > 0, 'a key cuts speech short');
+  });
+
+  await t.test('Escape shows the summary, E leaves and a key plays again', async () => {
+    await press(page, 'Escape');
+    await waitForScreen(page, 'Press E to Exit the casino');
+    const text = await screenText(page);
+    assert.match(text, /You chose to play a quarter slot machine\./);
+    assert.match(text, /You played the slot machine\s+2\s+times/);
+    assert.match(text, /You started with \$\s+5\.00/);
+    await press(page, 'e');
+    await waitForScreen(page, 'Press any key to play again');
+    assert.match(await screenText(page), /You have left the casino\./);
+    await press(page, 'x');
+    await waitForScreen(page, 'greets you at the door');
+    assert.deepEqual(page.errors, []);
+  });
+});
