@@ -135,10 +135,17 @@ void takeForeground() {
 // Async-signal-safe: hand the terminal back. Output stopped with Ctrl-S is
 // started again first, and nothing here waits on a terminal that does not
 // read.
+void resumeOutput(int fd) {
+  // TCOON alone only undoes a TCOOFF; after one, output stopped by Ctrl-S
+  // starts again too.
+  ::tcflow(fd, TCOOFF);
+  ::tcflow(fd, TCOON);
+}
+
 void leaveNow() {
   if (!g.active) return;
   g.active = 0;
-  ::tcflow(g.fd, TCOON);
+  resumeOutput(g.fd);
   writeBounded(g.fd, g.leave, g.leaveLength);
   ::tcsetattr(g.fd, TCSANOW, &g.saved);
 }
@@ -889,7 +896,7 @@ void TerminalHost::beginCommand() {
 void TerminalHost::endCommand() {
   // A command may leave output stopped (Ctrl-S) or the alternate screen (a
   // pager such as less): output goes on and the game's screen is entered again.
-  ::tcflow(fd_, TCOON);
+  resumeOutput(fd_);
   ::tcsetattr(fd_, TCSANOW, &g.raw);
   writeOut(settings_.alternate);
   // A resize while the command ran was the command's to follow; only the size
