@@ -55,7 +55,9 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 game="$root/usr/games/reelix"
 samples="$root/usr/share/games/reelix"
-for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$root/usr/share/man/man6/reelix.6.gz"; do
+for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$root/usr/share/man/man6/reelix.6.gz" \
+  "$root/usr/share/applications/reelix.desktop" "$root/usr/share/icons/hicolor/48x48/apps/reelix.png" \
+  "$root/usr/share/icons/hicolor/256x256/apps/reelix.png"; do
   [[ -e "$f" ]] || fail "the package lacks ${f#"$root"}"
 done
 [[ -x "$game" ]] || fail "the installed game is not executable"

@@ -54,6 +54,7 @@ namespace reelix {
   X(UnlockSurface)               \
   X(UpdateWindowSurfaceRects)    \
   X(WaitEventTimeout)            \
+  X(GetCurrentVideoDriver)       \
   X(JoystickNumButtons)
 
 // The SDL functions the speaker, the joystick and the window use, by their names without

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -51,8 +52,25 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   sdlLibrary()->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Our own pixels go straight to the window: no GPU renderer, no threads.
   sdlLibrary()->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (sdlLibrary()->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int started;
+  {
+    // The display libraries SDL tries may complain on standard error.
+    QuietStderr quiet;
+    started = sdlLibrary()->InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
     error = std::string("no window: ") + sdlLibrary()->GetError();
+    return nullptr;
+  }
+  // Without a display SDL may still start a driver that draws nowhere; the
+  // player would face nothing. Such drivers count only when asked for.
+  const char* driver = sdlLibrary()->GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!driver || ((std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) &&
+                  !(asked && std::strstr(asked, driver)))) {
+    error = std::string("no display to open a window on (SDL found only its ") +
+            (driver ? driver : "no") + " video driver)";
+    sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   int w = 0, h = 0;

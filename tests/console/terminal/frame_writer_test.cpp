@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <regex>
 #include <string>
 
 #include "console/cp437.h"
@@ -336,17 +335,36 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   EXPECT_TRUE(FrameWriter(linuxTerminalBlink).blinksInSoftware(s));
 }
 
+// True when an SGR sequence of the stream sets a foreground or background colour.
+bool setsAColour(const std::string& stream) {
+  for (std::size_t at = stream.find("\x1b["); at != std::string::npos;
+       at = stream.find("\x1b[", at + 2)) {
+    std::size_t end = stream.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || stream[end] != 'm') continue;
+    std::string params = stream.substr(at + 2, end - at - 2);
+    for (std::size_t p = 0; p <= params.size();) {
+      std::size_t q = params.find(';', p);
+      if (q == std::string::npos) q = params.size();
+      int n = q > p ? std::stoi(params.substr(p, q - p)) : 0;
+      if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) ||
+          (n >= 100 && n <= 107))
+        return true;
+      p = q + 1;
+    }
+  }
+  return false;
+}
+
 TEST(FrameWriter, WithoutColoursBlinkingStays) {
   CellScreen s;
   s.at(16, 20) = Cell{219, makeAttr(28, 0)};
   s.at(16, 21) = Cell{'W', makeAttr(31, 4)};
   s.at(20, 1) = Cell{'Y', makeAttr(15, 1)};
-  const std::regex colour("\x1b\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7])[;m]");
   TerminalCaps caps;
   caps.colours = 0;
   FrameWriter w(caps);
   std::string on = w.frame(s, {}, true);
-  EXPECT_FALSE(std::regex_search(on, colour)) << on;
+  EXPECT_FALSE(setsAColour(on)) << on;
   EXPECT_NE(on.find("\xe2\x96\x88W"), std::string::npos);
   EXPECT_TRUE(w.blinksInSoftware(s));
   EXPECT_EQ(w.frame(s, {}, false), "\x1b[16;20H  ");  // the off phase: blanks
@@ -355,7 +373,7 @@ TEST(FrameWriter, WithoutColoursBlinkingStays) {
   caps.blink = BlinkMode::Terminal;
   FrameWriter t(caps);
   std::string drawn = t.frame(s, {}, false);
-  EXPECT_FALSE(std::regex_search(drawn, colour)) << drawn;
+  EXPECT_FALSE(setsAColour(drawn)) << drawn;
   EXPECT_NE(drawn.find("\x1b[5m\xe2\x96\x88W"), std::string::npos) << drawn;
 }
 
