@@ -47,6 +47,8 @@ field Recommends | grep -q 'libspeechd2' || fail "Recommends lacks libspeechd2: 
 if command -v lintian >/dev/null 2>&1; then
   lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+elif [[ -n "${CI:-}" ]]; then
+  fail "lintian is not installed (bash scripts/setup-deps.sh test installs it)"
 else
   echo "lintian is not installed: the package is not checked by it"
 fi

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "console/console.h"
 #include "console/sdl/sdl_library.h"
@@ -150,17 +151,44 @@ void WindowHost::closedByPlayer() {
 
 // ---------------------------------------------------------------- picture
 
+namespace {
+
+// Whether a window surface of this layout takes the picture's pixels as they
+// are (false) or with red and blue swapped (true); nothing for other layouts.
+std::optional<bool> directLayout(Uint32 format) {
+  switch (format) {
+    case SDL_PIXELFORMAT_RGB888:  // blue, green, red, unused in memory
+    case SDL_PIXELFORMAT_ARGB8888:
+      return true;
+    case SDL_PIXELFORMAT_ABGR8888:  // red, green, blue, alpha in memory
+    case SDL_PIXELFORMAT_BGR888:
+      return false;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void WindowHost::resized() {
   if (closed_) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface) return;
   frameW_ = surface->w;
   frameH_ = surface->h;
-  // Black, in the picture's byte order (red, green, blue, alpha).
-  const std::uint8_t black[4] = {0, 0, 0, 255};
-  std::uint32_t blackPixel;
-  std::memcpy(&blackPixel, black, sizeof blackPixel);
-  frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_), blackPixel);
+  const std::optional<bool> swap = directLayout(surface->format->format);
+  direct_ = swap.has_value() && surface->pitch % 4 == 0;
+  scaler_.setSwapRedBlue(direct_ && *swap);
+  if (direct_) {
+    frame_ = {};
+  } else {
+    // Black, in the picture's byte order (red, green, blue, alpha).
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    std::uint32_t blackPixel;
+    std::memcpy(&blackPixel, black, sizeof blackPixel);
+    frame_.assign(static_cast<std::size_t>(frameW_) * static_cast<std::size_t>(frameH_),
+                  blackPixel);
+  }
   scaler_.setRect(pictureRect(frameW_, frameH_));
   wholePending_ = true;
   draw(false);
@@ -187,20 +215,56 @@ void WindowHost::draw(bool whole) {
     resized();
     return;
   }
-  PictureScaler::Rows out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
-  if (whole) out = {0, frameH_};
-  if (out.end <= out.first) return;
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->LockSurface(surface);
-  sdlLibrary()->ConvertPixels(
-      frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
-      frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
-      surface->format->format,
-      static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch, surface->pitch);
+  PictureScaler::Rows out;
+  if (direct_) {
+    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+    const int pitch = surface->pitch / 4;
+    if (whole) {
+      // The black around the picture.
+      const PictureRect& r = scaler_.rect();
+      for (int y = 0; y < frameH_; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        if (y < r.y || y >= r.y + r.h) {
+          std::fill(row, row + frameW_, 0u);
+        } else {
+          std::fill(row, row + r.x, 0u);
+          std::fill(row + r.x + r.w, row + frameW_, 0u);
+        }
+      }
+    }
+    out = scaler_.draw(picture_.rgba(), pixels, pitch, first, end);
+  } else {
+    out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
+  }
+  if (whole) out = {0, frameH_};
+  if (out.end > out.first && !direct_) {
+    sdlLibrary()->ConvertPixels(
+        frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
+        frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
+        surface->format->format,
+        static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch, surface->pitch);
+  }
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->UnlockSurface(surface);
+  if (out.end <= out.first) return;
   SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
   sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
   wholePending_ = false;
   ++draws_;
+}
+
+std::uint32_t WindowHost::shownPixel(int x, int y) const {
+  std::uint8_t b[4] = {};
+  if (direct_) {
+    SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
+    if (!surface) return 0;
+    std::memcpy(b, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
+                4);
+    if (directLayout(surface->format->format).value_or(false)) std::swap(b[0], b[2]);
+  } else {
+    std::memcpy(b, &frame_[static_cast<std::size_t>(y) * frameW_ + x], 4);
+  }
+  return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {

@@ -55,10 +55,10 @@ class WindowHost final : public Display, public KeySource, public Clock {
   // Closes the window; safe to call more than once.
   void close();
   const std::string& fatalNote() const { return fatalNote_; }
-  // The window's pixels as last drawn, and their size (for tests).
-  const std::vector<std::uint32_t>& frame() const { return frame_; }
+  // The window's size in pixels, and one pixel as last drawn, 0xRRGGBB (for tests).
   int frameWidth() const { return frameW_; }
   int frameHeight() const { return frameH_; }
+  std::uint32_t shownPixel(int x, int y) const;
   int draws() const { return draws_; }
 
   // Display
@@ -84,7 +84,10 @@ class WindowHost final : public Display, public KeySource, public Clock {
   SDL_Window* window_;
   PixelScreen picture_;
   PictureScaler scaler_;
+  // The scaled picture, when it cannot be drawn straight into the window's
+  // own pixels (a layout other than four bytes of red, green and blue).
   std::vector<std::uint32_t> frame_;
+  bool direct_ = false;
   int frameW_ = 0;
   int frameH_ = 0;
   CellScreen cells_;

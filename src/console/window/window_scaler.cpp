@@ -109,7 +109,7 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
   Rows touched{rect_.h, 0};
   const auto w = static_cast<std::size_t>(rect_.w);
   // One picture row made as wide as the rectangle.
-  auto widen = [&](int sourceRow, std::uint32_t* to) {
+  auto widenInOrder = [&](int sourceRow, std::uint32_t* to) {
     const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
     if (!columnSource_.empty()) {
       for (std::size_t x = 0; x < w; ++x) to[x] = load(src + 4 * columnSource_[x]);
@@ -121,6 +121,14 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
       to[x] = c.weights.size() == 1
                   ? load(at)
                   : mix([at](std::size_t i) { return load(at + 4 * i); }, c.weights);
+    }
+  };
+  auto widen = [&](int sourceRow, std::uint32_t* to) {
+    widenInOrder(sourceRow, to);
+    if (!swapRedBlue_) return;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t v = to[x];
+      to[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
     }
   };
   // The last two rows widened: output rows go down the picture in order.

@@ -41,6 +41,9 @@ class PictureScaler {
   static constexpr int kSourceH = 400;
 
   void setRect(PictureRect rect);
+  // Swaps the first and third byte of every pixel on the way (the picture's
+  // red, green, blue, alpha to a window's blue, green, red, unused).
+  void setSwapRedBlue(bool swap) { swapRedBlue_ = swap; }
   const PictureRect& rect() const { return rect_; }
   // Draws picture rows [firstRow, endRow) where they land; returns the window
   // rows touched, as [first, end).
@@ -58,6 +61,7 @@ class PictureScaler {
   // Each column's picture column, when every column is exactly one (a whole
   // number of window pixels to a picture pixel); empty otherwise.
   std::vector<int> columnSource_;
+  bool swapRedBlue_ = false;
 };
 
 }  // namespace reelix

@@ -36,10 +36,7 @@ class WindowHostTest : public ::testing::Test {
     PictureRect r = pictureRect(window_->frameWidth(), window_->frameHeight());
     const int wx = r.x + (2 * x + 1) * r.w / (2 * 720);
     const int wy = r.y + (2 * y + 1) * r.h / (2 * 400);
-    std::uint32_t p = window_->frame()[static_cast<std::size_t>(wy) * window_->frameWidth() + wx];
-    std::uint8_t b[4];
-    std::memcpy(b, &p, 4);
-    return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
+    return window_->shownPixel(wx, wy);
   }
   void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1); }
 
