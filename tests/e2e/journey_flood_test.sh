@@ -12,18 +12,16 @@ start_shell
 run_game
 sit_down n 5
 answer "$coin_prompt" Enter "$pull_prompt"
-answer "$pull_prompt" Enter
-# While the arm swings and the reels turn.
-burst=$(printf 'x%.0s' {1..200})
-keys -l "$burst"
-arrows=()
-for _ in {1..10}; do arrows+=(Up Down Left Right Escape); done
-keys "${arrows[@]}"
-# Enter held down: sixty repeats, sent at once so that all of them come while
-# the reels still turn, however busy the machine is.
-repeats=()
-for _ in {1..60}; do repeats+=(Enter); done
-keys "${repeats[@]}"
+wait_for "$pull_prompt"
+# The pull, then while the arm swings and the reels turn: a burst of letters,
+# arrow keys and Escapes, and Enter held down (sixty repeats). All of it goes
+# in one send, so it all comes while the reels still turn, however busy the
+# machine is.
+flood=(Enter)
+for _ in {1..200}; do flood+=(x); done
+for _ in {1..10}; do flood+=(Up Down Left Right Escape); done
+for _ in {1..60}; do flood+=(Enter); done
+keys "${flood[@]}"
 wait_for 'Pays $' 30
 wait_for "$coin_prompt" 30
 sleep 1.5
