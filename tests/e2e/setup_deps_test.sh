@@ -37,7 +37,7 @@ for p in libgtest-dev libgmock-dev tmux lintian chromium; do
 done
 
 tests=$(installs test)
-for p in libgtest-dev libgmock-dev tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng lintian dpkg-dev; do
+for p in libgtest-dev libgmock-dev tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng lintian dpkg-dev xvfb xdotool imagemagick; do
   grep -qx "$p" <<<"$tests" || fail "test does not install $p"
 done
 

@@ -13,7 +13,15 @@ e2e_init window "$1" "$2"
 check=$(dirname "$bin")/window_picture_check
 [[ -x $check ]] || fail "no $check"
 
-command -v Xvfb >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
+for tool in xdotool import; do
+  command -v "$tool" >/dev/null || fail "no $tool (scripts/setup-deps.sh test installs it)"
+done
+if ! command -v Xvfb >/dev/null; then
+  # CI installs it: there a missing Xvfb is a fault of the set-up.
+  [[ -z ${CI:-} ]] || fail "no Xvfb under CI"
+  echo "SKIP: no Xvfb"
+  exit 77
+fi
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
