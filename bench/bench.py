@@ -15,6 +15,7 @@ import os
 import platform
 import random
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -64,6 +65,74 @@ def idle(p, seconds):
         p.pump(left)
 
 
+def idle_together(progs, seconds):
+    """Keeps reading the output of several programs for a while, sending nothing."""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return
+        ready, _, _ = select.select([p.fd for p in progs], [], [], left)
+        for p in progs:
+            if p.fd in ready:
+                p.pump(0)
+
+
+def idle_window(progs, seconds):
+    """CPU (schedstat, every thread) and wake-ups (timeslices run) of each
+    program over the same stretch of time, all of them left alone."""
+    t0 = now()
+    before = [(p.sched(), p.total) for p in progs]
+    idle_together(progs, seconds)
+    t1 = now()
+    out = []
+    for p, ((ns0, sl0, w0), b0) in zip(progs, before):
+        ns1, sl1, w1 = p.sched()
+        secs = (t1 - t0) / 1e9
+        out.append({"seconds": secs, "sched_pct": 100.0 * (ns1 - ns0) / (t1 - t0),
+                    "wakeups_per_s": (w1 - w0) / secs, "timeslices_per_s": (sl1 - sl0) / secs,
+                    "bytes": p.total - b0,
+                    "threads": len(os.listdir("/proc/%d/task" % p.pid))})
+    return out
+
+
+def start_peer(build, work):
+    """The ncursesw program blinking one cell twice a second, at its first screen."""
+    exe = os.path.join(build, "bench", "ncurses_peer")
+    if not os.path.exists(exe):
+        return None
+    peer = PtyProgram([exe, "blink"], cwd=work)
+    peer.wait_text("or press M for more information", 5)
+    peer.startup_ms = (peer.wait_quiet(0.05) - peer.started) / 1e6
+    return peer
+
+
+def replay_through_ncurses(build, work, screens):
+    """The same screens drawn by the ncursesw peer: the bytes of all but the
+    first (which is the screen before the round)."""
+    exe = os.path.join(build, "bench", "ncurses_peer")
+    if not os.path.exists(exe) or len(screens) < 2:
+        return None
+    path = os.path.join(work, "frames.txt")
+    with open(path, "w") as f:
+        f.write("".join(screens))
+    p = PtyProgram([exe, "replay", path], cwd=work)
+    try:
+        p.wait_exit(60)
+    finally:
+        p.close()
+    # Set-up and first screen, the rest, the ending: told apart by the pauses.
+    groups, last = [], None
+    for t, d in p.chunks:
+        if last is None or t - last > 200_000_000:
+            groups.append(0)
+        groups[-1] += len(d)
+        last = t
+    if len(groups) < 2:
+        return None
+    return {"frames": len(screens) - 1, "bytes": groups[1], "setup_bytes": groups[0]}
+
+
 def percentile(values, q):
     s = sorted(values)
     if not s:
@@ -83,7 +152,7 @@ def payout_on_screen(p):
 # ------------------------------------------------------------------ the game
 
 
-def session(build, work, rounds, latency_samples, wait_s, log, env=None):
+def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=False):
     """One visit to a silver-dollar machine: start-up, keys at the door, the
     coin prompt left alone, a full repaint, some rounds, the summary, the end."""
     out = {"rounds": []}
@@ -115,6 +184,26 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
         out["key_latency_ms"] = lat
         out["echo_latency_ms"] = floor
 
+        # The door, left alone, beside the ncursesw peer.
+        peer = start_peer(build, work)
+        try:
+            idle_together([p] + ([peer] if peer else []), 0.5)
+            if peer:
+                out["peer_startup_ms"] = peer.startup_ms
+                out["peer_rss_kb"] = peer.memory_kb().get("VmRSS")
+            w = idle_window([p] + ([peer] if peer else []), wait_s / 2)
+            out["door"] = w[0]
+            out["door_peer"] = w[1] if peer else None
+            log("  door: %.4f%%, %.1f wakeups/s, %d threads (peer %s)"
+                % (w[0]["sched_pct"], w[0]["wakeups_per_s"], w[0]["threads"],
+                   "%.4f%%, %.1f wakeups/s" % (w[1]["sched_pct"], w[1]["wakeups_per_s"])
+                   if peer else "not built"))
+        finally:
+            if peer:
+                peer.send(b"q")
+                peer.wait_exit(5)
+                peer.close()
+
         idle(p, 0.05)
         p.send(b"s")
         p.wait_text("how much money", 5)
@@ -128,22 +217,23 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
         p.wait_text(COIN_PROMPT, 5, row=22)
         idle(p, 0.5)
 
-        # The coin prompt, left alone.
-        t0, c0, n0, b0 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
-        w0 = p.status_fields().get("voluntary_ctxt_switches", 0)
-        idle(p, wait_s)
-        t1, c1, n1, b1 = now(), p.cpu_ticks(), p.cpu_ns(), p.total
-        w1 = p.status_fields().get("voluntary_ctxt_switches", 0)
-        out["wait"] = {
-            "seconds": (t1 - t0) / 1e9,
-            "stat_pct": 100.0 * (c1 - c0) / CLK_TCK / ((t1 - t0) / 1e9),
-            "sched_pct": 100.0 * (n1 - n0) / (t1 - t0),
-            "bytes": b1 - b0,
-            "wakeups_per_s": (w1 - w0) / ((t1 - t0) / 1e9),
-        }
-        log("  coin prompt: %.3f%% (stat), %.4f%% (schedstat), %d bytes, %.1f wakeups/s"
-            % (out["wait"]["stat_pct"], out["wait"]["sched_pct"], b1 - b0,
-               out["wait"]["wakeups_per_s"]))
+        # The coin prompt, left alone, beside the ncursesw peer (the game has
+        # had over a second since its last tone: an audio device is closed).
+        peer = start_peer(build, work)
+        try:
+            idle_together([p] + ([peer] if peer else []), 0.5)
+            w = idle_window([p] + ([peer] if peer else []), wait_s)
+            out["wait"] = w[0]
+            out["wait_peer"] = w[1] if peer else None
+            log("  coin prompt: %.4f%%, %d bytes, %.1f wakeups/s, %d threads (peer %s)"
+                % (w[0]["sched_pct"], w[0]["bytes"], w[0]["wakeups_per_s"], w[0]["threads"],
+                   "%.4f%%, %.1f wakeups/s" % (w[1]["sched_pct"], w[1]["wakeups_per_s"])
+                   if peer else "not built"))
+        finally:
+            if peer:
+                peer.send(b"q")
+                peer.wait_exit(5)
+                peer.close()
 
         # A full repaint of this screen: a resize makes the host draw it all.
         # The marquee blinks, so repaint once in each blink phase and take the mean.
@@ -152,7 +242,7 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
             i0 = len(p.chunks)
             p.signal(signal.SIGWINCH)
             idle(p, 0.25)
-            repaints.append(max(p.frame_sizes(i0)))
+            repaints.append(p.burst_sizes(i0)[0])
         out["repaint_bytes"] = statistics.mean(repaints)
         out["repaints"] = repaints
 
@@ -160,6 +250,8 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
             p.wait_text(COIN_PROMPT, 5, row=22)
             idle(p, 0.05)
             i0, f0 = len(p.chunks), p.frames
+            if r == 0 and record:
+                p.record = []  # the screen before the round, then one at each frame's end
             t0, c0, n0 = now(), p.cpu_ticks(), p.cpu_ns()
             tk = p.send(b"\r")
             first = p.first_output_after(tk)
@@ -167,17 +259,26 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None):
             idle(p, 0.03)
             p.send(b"\r")
             p.wait_text(COIN_PROMPT, 300, row=22)
+            p.wait_quiet(0.01)
             t1, c1, n1 = now(), p.cpu_ticks(), p.cpu_ns()
             rd = {
                 "seconds": (t1 - t0) / 1e9,
                 "stat_ticks": c1 - c0,
                 "sched_ns": n1 - n0,
-                "bytes": p.bytes_excluding_sync(i0),
-                "bytes_with_sync": sum(len(d) for _, d in p.chunks[i0:]),
-                "frames": p.frames - f0,
+                # Every byte the game wrote, synchronized-output brackets too.
+                "bytes": sum(len(d) for _, d in p.chunks[i0:]),
+                "bytes_without_sync": p.bytes_excluding_sync(i0),
+                "frames": p.bursts(i0),
+                "bracketed_frames": p.frames - f0,
                 "payout": payout_on_screen(p),
                 "coin_key_ms": (first - tk) / 1e6 if first else None,
             }
+            if p.record is not None:
+                p.record.append(p.screen.snapshot())
+                out["replay"] = replay_through_ncurses(build, work, p.record)
+                out["replay_game_bytes"] = rd["bytes"]
+                out["replay_game_frames"] = rd["frames"]
+                p.record = None
             out["rounds"].append(rd)
             log("  round %d: %.1f s, %d frames, %d bytes, pays %.2f, CPU %.2f%%"
                 % (r + 1, rd["seconds"], rd["frames"], rd["bytes"], rd["payout"],
@@ -231,7 +332,8 @@ def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label
         results = []
         for i in range(n):
             log("session %d of %d%s" % (i + 1, n, label))
-            results.append(session(build, work, rounds, latency_samples, wait_s, log, env))
+            results.append(session(build, work, rounds, latency_samples, wait_s, log, env,
+                                   record=(i == 0)))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -291,13 +393,12 @@ def run_model(build, log):
     return out
 
 
-def links_sdl(build):
-    try:
-        text = subprocess.run(["ldd", os.path.join(build, "reelix")], capture_output=True,
-                              text=True, check=False).stdout
-    except OSError:
-        return False
-    return "libSDL2" in text
+def uses_sdl(build):
+    """The game loads libSDL2 at run time: the SDL speaker is built in when
+    its round bench was built, and the library is there."""
+    import ctypes.util
+    return os.path.exists(os.path.join(build, "bench", "sdl_round")) and bool(
+        ctypes.util.find_library("SDL2-2.0"))
 
 
 def run_tones(build, runs, log):
@@ -319,6 +420,15 @@ def run_tones(build, runs, log):
                       text)
         if m:
             r["onset_min_ms"], r["onset_median_ms"], r["onset_max_ms"] = map(float, m.groups())
+        m = re.search(r"onset including the device's buffer: max ([0-9.]+) ms", text)
+        if m:
+            r["onset_device_max_ms"] = float(m.group(1))
+        m = re.search(r"edges predicted by the calls alone: (\d+); found within half a frame: "
+                      r"(\d+) \(worst ([0-9.]+) frames\); missing: (\d+); unexpected: (\d+)", text)
+        if m:
+            r["ref_predicted"], r["ref_found"] = int(m.group(1)), int(m.group(2))
+            r["ref_worst"] = float(m.group(3))
+            r["ref_missing"], r["ref_extra"] = int(m.group(4)), int(m.group(5))
         m = re.search(r"driver took (\d+) frames per second", text)
         if m:
             r["driver_fps"] = int(m.group(1))
@@ -348,12 +458,34 @@ def table(sessions, starts, ticks, model, tones, variants, info):
     def add(figure, measured, goal, ok):
         rows.append((figure, measured, goal, "n/a" if ok is None else verdict(ok)))
 
-    waits = [s["wait"]["stat_pct"] for s in sessions]
-    waits_ns = [s["wait"]["sched_pct"] for s in sessions]
-    add("CPU at the coin prompt",
-        "%.3f%% (schedstat %.4f%%), %d runs" % (statistics.median(waits),
-                                                 statistics.median(waits_ns), len(waits)),
-        "< 0.5% of a core", statistics.median(waits) < 0.5 and statistics.median(waits_ns) < 0.5)
+    def idle_rows(name, runs, key, peer_key):
+        game = [s[key] for s in runs if s.get(key)]
+        peer = [s[peer_key] for s in runs if s.get(peer_key)]
+        if not game:
+            return
+        cpu = statistics.median(g["sched_pct"] for g in game)
+        wk = statistics.median(g["wakeups_per_s"] for g in game)
+        ts = statistics.median(g.get("timeslices_per_s", 0) for g in game)
+        secs = sum(g["seconds"] for g in game)
+        if peer:
+            pcpu = statistics.median(q["sched_pct"] for q in peer)
+            pwk = statistics.median(q["wakeups_per_s"] for q in peer)
+            pts = statistics.median(q.get("timeslices_per_s", 0) for q in peer)
+            add(name, "%.4f%% of a core, %.2f wake-ups/s (%.2f timeslices/s), %d thread(s); "
+                "CPU %.2fx the peer (%.0f s)"
+                % (cpu, wk, ts, max(g["threads"] for g in game), cpu / max(pcpu, 1e-9), secs),
+                "<= 1.5x the peer; <= 5 wake-ups/s", cpu <= 1.5 * pcpu and wk <= 5)
+            add("  the ncursesw peer beside it", "%.4f%% of a core, %.2f wake-ups/s (%.2f "
+                "timeslices/s)" % (pcpu, pwk, pts), "(the peer)", None)
+        else:
+            add(name, "%.4f%% of a core, %.2f wake-ups/s (%.0f s; no peer built)"
+                % (cpu, wk, secs), "<= 5 wake-ups/s", wk <= 5)
+
+    idle_rows("idle at the door", sessions, "door", "door_peer")
+    idle_rows("idle at the coin prompt", sessions, "wait", "wait_peer")
+    for name, runs in variants.items():
+        if runs and name.startswith("SDL_AUDIODRIVER"):
+            idle_rows("  the coin prompt with %s" % name, runs, "wait", "wait_peer")
 
     rounds = [r for s in sessions for r in s["rounds"]]
     pct = [100.0 * r["stat_ticks"] / CLK_TCK / r["seconds"] for r in rounds]
@@ -369,9 +501,17 @@ def table(sessions, starts, ticks, model, tones, variants, info):
     per_spin = statistics.median(r["bytes"] for r in rounds)
     frames = statistics.median(r["frames"] for r in rounds)
     add("bytes per spin vs full repaint at every change",
-        "%.2f%% (%d B per spin; %d frames x %d B)"
+        "%.2f%% (%d B per spin, every byte; %d frames x %d B)"
         % (statistics.median(ratios), per_spin, frames, repaint),
         "< 2% of the repaint", statistics.median(ratios) < 2)
+    rep = [s for s in sessions if s.get("replay")]
+    if rep:
+        s0 = rep[0]
+        add("  the same frames drawn by ncursesw",
+            "the game %d B, ncursesw %d B (%d frames; the game %.0f%% of ncursesw)"
+            % (s0["replay_game_bytes"], s0["replay"]["bytes"], s0["replay"]["frames"],
+               100.0 * s0["replay_game_bytes"] / max(1, s0["replay"]["bytes"])),
+            "(the peer)", None)
 
     if ticks:
         err = 100.0 * (ticks["rate_fit"] - TICK_HZ) / TICK_HZ
@@ -392,6 +532,12 @@ def table(sessions, starts, ticks, model, tones, variants, info):
         "p99 %.2f ms, median %.2f ms (%d keys)"
         % (percentile(lat, 0.99), statistics.median(lat), len(lat)),
         "< 5 ms p99", percentile(lat, 0.99) < 5)
+    coin = [r["coin_key_ms"] for r in rounds if r.get("coin_key_ms") is not None]
+    if coin:
+        add("coin key to the frame that answers it",
+            "median %.2f ms, max %.2f ms (%d keys; the coin's first tone, %.1f ms, comes first)"
+            % (statistics.median(coin), max(coin), len(coin), 0.12 * TICK_MS),
+            "(no goal)", None)
     echo = [v for s in sessions for v in s["echo_latency_ms"]]
     if echo:
         add("  the same, to a program that only echoes",
@@ -404,10 +550,21 @@ def table(sessions, starts, ticks, model, tones, variants, info):
         diff = [r["differing"] for r in tr]
         onset = [r["onset_max_ms"] for r in tr]
         late = sum(r.get("late", 0) for r in tr)
+        dev = [r.get("onset_device_max_ms", float("nan")) for r in tr]
         add("back-to-back tones in the audio stream",
-            "%d samples off the exact rendering, %d tones late, in %d runs of %d pairs; "
-            "onset max %.1f ms" % (sum(diff), late, len(tr), tr[0].get("pairs", 0), max(onset)),
-            "sample-exact; onset < 30 ms", sum(diff) == 0 and late == 0 and max(onset) < 30)
+            "%d samples off the speaker's own rendering, %d tones late, in %d runs of %d pairs; "
+            "onset max %.1f ms, %.1f ms with the device's buffer"
+            % (sum(diff), late, len(tr), tr[0].get("pairs", 0), max(onset), max(dev)),
+            "sample-exact; onset < 30 ms", sum(diff) == 0 and late == 0 and max(dev) < 30)
+        if all("ref_predicted" in r for r in tr):
+            pred = sum(r["ref_predicted"] for r in tr)
+            found = sum(r["ref_found"] for r in tr)
+            add("  edges against the calls alone (independent)",
+                "%d of %d predicted edges found within half a frame (worst %.2f); %d missing, "
+                "%d unexpected" % (found, pred, max(r["ref_worst"] for r in tr),
+                                   sum(r["ref_missing"] for r in tr),
+                                   sum(r["ref_extra"] for r in tr)),
+                "all of them", found == pred and sum(r["ref_extra"] for r in tr) == 0)
         fps = [r["driver_fps"] for r in tr if "driver_fps" in r]
         if fps:
             add("  the disk driver's pace", "%d to %d frames a second of the steady clock"
@@ -420,7 +577,24 @@ def table(sessions, starts, ticks, model, tones, variants, info):
         add("back-to-back tones in the audio stream", "not measured (no SDL speaker built)",
             "sample-exact; onset < 30 ms", None)
 
-    start = [s["startup_ms"] for s in sessions] + [s["startup_ms"] for s in starts]
+    peer_start = [s["peer_startup_ms"] for s in sessions if s.get("peer_startup_ms")]
+    peer_rss = [s["peer_rss_kb"] for s in sessions if s.get("peer_rss_kb")]
+    start_all = [s["startup_ms"] for s in sessions] + [s["startup_ms"] for s in starts]
+    if peer_start:
+        ps = statistics.median(peer_start)
+        gs = statistics.median(start_all)
+        add("start to first full screen, against the peer",
+            "%.1f ms median against the ncursesw peer's %.1f ms: %.2fx" % (gs, ps, gs / ps),
+            "<= 1.5x the peer", gs <= 1.5 * ps)
+    none_starts = variants.get("starts REELIX_AUDIO=none") or []
+    if none_starts and peer_rss:
+        nr = statistics.median(s["rss_kb"] for s in none_starts) / 1024
+        pr = statistics.median(peer_rss) / 1024
+        add("resident memory with REELIX_AUDIO=none, at the door",
+            "%.1f MB against the peer's %.1f MB: %.2fx (default: %.1f MB)"
+            % (nr, pr, nr / pr, statistics.median(s["rss_door_kb"] for s in sessions) / 1024),
+            "<= 1.5x the peer", nr <= 1.5 * pr)
+    start = start_all
     hwm = [s["hwm_kb"] for s in sessions]
     slow = sum(1 for v in start if v >= 50)
     add("start to first full screen", "%.1f ms median, %.1f max; %d of %d starts over 50 ms"
@@ -449,7 +623,7 @@ def table(sessions, starts, ticks, model, tones, variants, info):
                 "(no goal)", None)
 
     for name, runs in variants.items():
-        if not runs:
+        if not runs or name.startswith("starts"):
             continue
         vr = [r for s in runs for r in s["rounds"]]
         vrep = statistics.median(s["repaint_bytes"] for s in runs)
@@ -462,7 +636,7 @@ def table(sessions, starts, ticks, model, tones, variants, info):
             "(schedstat)", None)
 
     exits = [s["exit_status"] for s in sessions] + [
-        s["exit_status"] for runs in variants.values() for s in runs]
+        s["exit_status"] for runs in variants.values() for s in runs if "exit_status" in s]
     lines = []
     lines.append("machine: %d cores, %s, Linux %s; CPU time stolen by the hypervisor during the "
                  "run: %.1f%%" % (info["nproc"], info["cpu"], info["kernel"],
@@ -484,16 +658,24 @@ def main():
     ap.add_argument("--sessions", type=int, default=3)
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--keys", type=int, default=200, help="key-latency samples per session")
-    ap.add_argument("--wait", type=float, default=10.0, help="seconds left at the coin prompt")
+    ap.add_argument("--wait", type=float, default=30.0,
+                    help="seconds left at the coin prompt (half that at the door)")
     ap.add_argument("--ticks", type=int, default=1000)
     ap.add_argument("--starts", type=int, default=12, help="extra start-up measurements")
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
     ap.add_argument("--json", help="write every measurement here")
     ap.add_argument("--no-terminal-bench", dest="terminal_bench", action="store_false",
                     help="leave out bench/terminal_bench.sh")
+    ap.add_argument("--table-from", help="print the table of an earlier run's JSON file")
     args = ap.parse_args()
+    if args.table_from:
+        with open(args.table_from) as f:
+            d = json.load(f)
+        print(table(d["sessions"], d["starts"], d["ticks"], d["model"], d["tones"],
+                    d["variants"], d["machine"]))
+        return
     if args.quick:
-        args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 3.0, 200
+        args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 6.0, 200
         args.starts = 4
     build = os.path.abspath(args.build)
 
@@ -514,7 +696,9 @@ def main():
     variants["REELIX_BLINK=terminal"] = run_sessions(
         build, 1, vrounds, 5, args.wait, log, {"REELIX_BLINK": "terminal"},
         " (blinking left to the terminal)")
-    if links_sdl(build):
+    variants["starts REELIX_AUDIO=none"] = run_startup(build, max(3, args.starts // 2), log,
+                                                       {"REELIX_AUDIO": "none"})
+    if uses_sdl(build):
         variants["SDL_AUDIODRIVER=dummy"] = run_sessions(
             build, 1, vrounds, 5, args.wait, log, {"SDL_AUDIODRIVER": "dummy"},
             " (an audio device open)")

@@ -21,10 +21,22 @@ ROWS, COLS = 25, 80
 SYNC_BEGIN = b"\x1b[?2026h"
 SYNC_END = b"\x1b[?2026l"
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+BURST_GAP_NS = 500_000
 
 
 def now():
     return time.perf_counter_ns()
+
+
+# The VGA palette in ANSI order (what 24-bit colour sequences name).
+_PALETTE = [(0, 0, 0), (0xAA, 0, 0), (0, 0xAA, 0), (0xAA, 0x55, 0), (0, 0, 0xAA), (0xAA, 0, 0xAA),
+            (0, 0xAA, 0xAA), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0xFF, 0x55, 0x55),
+            (0x55, 0xFF, 0x55), (0xFF, 0xFF, 0x55), (0x55, 0x55, 0xFF), (0xFF, 0x55, 0xFF),
+            (0x55, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF)]
+
+
+def nearest_colour(rgb):
+    return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(_PALETTE[i], rgb)))
 
 
 class Screen:
@@ -32,6 +44,9 @@ class Screen:
 
     def __init__(self):
         self.cells = [[" "] * COLS for _ in range(ROWS)]
+        # Per cell (foreground 0-15, background 0-7, blinking), ANSI numbers.
+        self.attrs = [[(7, 0, False)] * COLS for _ in range(ROWS)]
+        self.fg, self.bg, self.bold, self.blink = 7, 0, False, False
         self.row = 0
         self.col = 0
         self.state = "text"
@@ -49,11 +64,64 @@ class Screen:
         for ch in self.decoder.decode(data):
             self._char(ch)
 
+    def _attr(self):
+        fg = self.fg + 8 if self.bold and self.fg < 8 else self.fg
+        return (fg, self.bg, self.blink)
+
     def _put(self, ch):
         if self.col >= COLS:
             self.col = COLS - 1  # no autowrap: the last column is overwritten
         self.cells[self.row][self.col] = ch
+        self.attrs[self.row][self.col] = self._attr()
         self.col += 1
+
+    def _sgr(self, params):
+        nums = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else [0]
+        i = 0
+        while i < len(nums):
+            n = nums[i]
+            if n == 0:
+                self.fg, self.bg, self.bold, self.blink = 7, 0, False, False
+            elif n == 1:
+                self.bold = True
+            elif n == 22:
+                self.bold = False
+            elif n == 5:
+                self.blink = True
+            elif n == 25:
+                self.blink = False
+            elif 30 <= n <= 37:
+                self.fg = n - 30
+            elif 90 <= n <= 97:
+                self.fg = n - 90 + 8
+            elif 40 <= n <= 47:
+                self.bg = n - 40
+            elif n == 39:
+                self.fg = 7
+            elif n == 49:
+                self.bg = 0
+            elif n in (38, 48) and i + 1 < len(nums):
+                if nums[i + 1] == 5 and i + 2 < len(nums):
+                    c = nums[i + 2] & 15
+                    i += 2
+                elif nums[i + 1] == 2 and i + 4 < len(nums):
+                    c = nearest_colour(nums[i + 2:i + 5])
+                    i += 4
+                else:
+                    c = 7 if n == 38 else 0
+                if n == 38:
+                    self.fg = c
+                else:
+                    self.bg = c & 7
+            i += 1
+
+    def snapshot(self):
+        """The screen as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        lines = []
+        for r in range(ROWS):
+            lines.append("".join("%04x%x%x%d" % (min(ord(ch), 0xFFFF), a[0], a[1], a[2])
+                                 for ch, a in zip(self.cells[r], self.attrs[r])))
+        return "\n".join(lines) + "\n"
 
     def _char(self, ch):
         if self.state == "esc":
@@ -87,6 +155,9 @@ class Screen:
 
     def _csi(self, params, final):
         if params.startswith("?") or "$" in params:
+            return
+        if final == "m":
+            self._sgr(params)
             return
         nums = [int(p) if p.isdigit() else 0 for p in params.split(";")] if params else []
 
@@ -142,6 +213,7 @@ class PtyProgram:
         self.total = 0
         self.frames = 0  # synchronized frames seen
         self.bells = []  # times at which a bell byte came
+        self.record = None  # a list to collect the screen at the end of each burst
         self._tail = b""
         full_env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -194,6 +266,8 @@ class PtyProgram:
                     raise EOFError
                 return got
             t = now()
+            if self.record is not None and self.chunks and t - self.chunks[-1][0] > BURST_GAP_NS:
+                self.record.append(self.screen.snapshot())
             self.chunks.append((t, data))
             self.total += len(data)
             self.frames += data.count(SYNC_BEGIN)
@@ -249,6 +323,27 @@ class PtyProgram:
             ) * len(SYNC_END)
         return n
 
+    def bursts(self, since_index=0):
+        """Runs of output with no pause over BURST_GAP_NS in them: one a frame,
+        since the game sends each frame in one write and frames are at least a
+        timer tick apart (two frames that came together count as one)."""
+        n, last = 0, None
+        for t, _ in self.chunks[since_index:]:
+            if last is None or t - last > BURST_GAP_NS:
+                n += 1
+            last = t
+        return n
+
+    def burst_sizes(self, since_index=0):
+        """Every byte of each burst (see bursts()), brackets included."""
+        sizes, last = [], None
+        for t, d in self.chunks[since_index:]:
+            if last is None or t - last > BURST_GAP_NS:
+                sizes.append(0)
+            sizes[-1] += len(d)
+            last = t
+        return sizes
+
     def frame_sizes(self, since_index=0):
         """Bytes of each synchronized frame since a chunk, without the brackets."""
         data = b"".join(d for _, d in self.chunks[since_index:])
@@ -277,6 +372,27 @@ class PtyProgram:
         with open("/proc/%d/stat" % self.pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])
+
+    def sched(self):
+        """(nanoseconds on a processor, timeslices run, sleeps) summed over
+        every thread: the first two from /proc/<pid>/task/*/schedstat, the
+        sleeps (voluntary context switches: each one ends in a wake-up) from
+        each thread's status. Timeslices also count the times the thread was
+        preempted, by the reader of its output among others."""
+        ns = slices = sleeps = 0
+        for tid in os.listdir("/proc/%d/task" % self.pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (self.pid, tid)) as f:
+                    fields = f.read().split()
+                ns += int(fields[0])
+                slices += int(fields[2])
+                with open("/proc/%d/task/%s/status" % (self.pid, tid)) as f:
+                    for line in f:
+                        if line.startswith("voluntary_ctxt_switches:"):
+                            sleeps += int(line.split()[1])
+            except (OSError, IndexError):
+                pass
+        return ns, slices, sleeps
 
     def cpu_ns(self):
         """Time on a processor of every thread, from schedstat, in nanoseconds."""

@@ -62,6 +62,87 @@ void onRender(void*, std::int64_t first, int frames, std::int64_t ns) {
   rendered.push_back({first, frames, ns});
 }
 
+// The tone calls as the game made them, for a reference that owes nothing to
+// the speaker's own placing and rendering.
+struct Call {
+  double frequencyHz;
+  float ticks;
+  std::int64_t calledNs;
+};
+std::vector<Call> calls;
+void tone(Console& c, double frequencyHz, float ticks) {
+  calls.push_back({frequencyHz, ticks, steadyNowNs()});
+  c.playTone(frequencyHz, ticks);
+}
+
+// Where the speaker switches level in a recording: the steps stand out as
+// large sample-to-sample jumps, far above the DC blocker's slow drift.
+struct Edge {
+  double at;  // frame
+  bool rising;
+};
+std::vector<Edge> edgesIn(const std::vector<std::int16_t>& s, double stepSize) {
+  std::vector<Edge> edges;
+  std::vector<double> d(s.size(), 0.0);
+  for (std::size_t i = 1; i < s.size(); ++i) d[i] = static_cast<double>(s[i]) - s[i - 1];
+  for (std::size_t i = 4; i + 4 < s.size(); ++i) {
+    double a = std::fabs(d[i]);
+    if (a < 0.3 * stepSize || a < std::fabs(d[i - 1]) || a <= std::fabs(d[i + 1])) continue;
+    double sum = 0, moment = 0;
+    for (std::size_t j = i - 4; j <= i + 4; ++j) {
+      sum += d[j];
+      moment += d[j] * static_cast<double>(j);
+    }
+    edges.push_back({moment / sum - 0.5, d[i] > 0});
+  }
+  return edges;
+}
+
+// The edges that the calls alone predict, chain by chain, relative to each
+// chain's start: a call made while the tone before it still sounds starts
+// where that tone ends; each tone starts high and turns over every half
+// period; the level falls at a chain's end, and at a join it rises when the
+// next tone finds it low.
+// Calls made within a few microseconds of the end of the tone before them:
+// the console read its clock a moment after the call was logged, so whether it
+// joined them is a matter of those microseconds.
+std::size_t closeCalls = 0;
+
+std::vector<std::vector<Edge>> predictedChains() {
+  std::vector<std::vector<Edge>> chains;
+  const double rate = 48000;
+  double chainStartNs = 0, endNs = -1;  // on the steady clock
+  bool high = false;
+  for (const Call& c : calls) {
+    double lengthNs = std::max<double>(
+        1, static_cast<double>(std::llround(static_cast<double>(c.ticks) / 18.2 * 1e9)));
+    double startNs;
+    if (std::fabs(static_cast<double>(c.calledNs) - endNs) < 50'000) ++closeCalls;
+    if (static_cast<double>(c.calledNs) < endNs) {
+      startNs = endNs;  // back to back
+    } else {
+      if (!chains.empty() && high)
+        chains.back().push_back({(endNs - chainStartNs) * rate / 1e9, false});
+      chains.emplace_back();
+      chainStartNs = startNs = static_cast<double>(c.calledNs);
+      high = false;
+    }
+    double start = (startNs - chainStartNs) * rate / 1e9;
+    double end = (startNs + lengthNs - chainStartNs) * rate / 1e9;
+    double half = rate / (2 * c.frequencyHz);
+    if (!high) chains.back().push_back({start, true});
+    high = true;
+    for (double e = start + half; e < end - 1e-9; e += half) {
+      high = !high;
+      chains.back().push_back({e, high});
+    }
+    endNs = startNs + lengthNs;
+  }
+  if (!chains.empty() && high)
+    chains.back().push_back({(endNs - chainStartNs) * rate / 1e9, false});
+  return chains;
+}
+
 RealClock realClock;
 void waitTick() {
   const double tickNs = 65536.0 / 1193180.0 * 1e9;
@@ -71,37 +152,37 @@ void waitTick() {
 
 void round(Console& c) {
   for (int i = 0; i < 3; ++i) {  // coin
-    c.playTone(1250, 0.12f);
-    c.playTone(1000, 0.12f);
+    tone(c, 1250, 0.12f);
+    tone(c, 1000, 0.12f);
     waitTick();
   }
   for (int f = 900; f >= 100; f -= 100) {  // arm down
-    c.playTone(1250, 0.1f);
-    c.playTone(f, 0.24f);
+    tone(c, 1250, 0.1f);
+    tone(c, f, 0.24f);
   }
   waitTick();
   waitTick();
   for (int f = 100; f <= 900; f += 100) {  // arm up
-    c.playTone(1000, 0.05f);
-    c.playTone(f, 0.1f);
+    tone(c, 1000, 0.05f);
+    tone(c, f, 0.1f);
   }
   int counts[3] = {45, 35, 25};
   for (int phase = 0; phase < 3; ++phase) {  // spin
     for (int i = 0; i < counts[phase]; ++i) {
       const double clicks[3] = {77, 111, 145};
-      for (int r = phase; r < 3; ++r) c.playTone(clicks[r], 0.03f);
+      for (int r = phase; r < 3; ++r) tone(c, clicks[r], 0.03f);
       waitTick();
     }
-    c.playTone(400, 0.7f);
+    tone(c, 400, 0.7f);
   }
   for (int w = 0; w < 3; ++w) {  // a win of three coins
-    c.playTone(1555, 0.15f);
-    c.playTone(111, 0.12f);
+    tone(c, 1555, 0.15f);
+    tone(c, 111, 0.12f);
     waitTick();
-    c.playTone(111, 0.15f);
-    c.playTone(1555, 0.12f);
-    c.playTone(1555, 0.15f);
-    c.playTone(111, 0.12f);
+    tone(c, 111, 0.15f);
+    tone(c, 1555, 0.12f);
+    tone(c, 1555, 0.15f);
+    tone(c, 111, 0.12f);
     for (int i = 0; i < 5; ++i) waitTick();
   }
   c.beep();
@@ -225,6 +306,58 @@ int main() {
     }
   }
   if (differing > 0 && std::getenv("VERBOSE")) differences(offset, true);
+  // The independent reference: each chain of the calls lined up on its first
+  // recorded edge, then every predicted edge looked for within half a frame.
+  {
+    std::vector<Edge> got = edgesIn(rec, 0.8 * 32767);
+    std::size_t at = 0, predicted = 0, matched = 0, missing = 0, extra = 0, blurred = 0;
+    double worst = 0;
+    for (const auto& chain : predictedChains()) {
+      if (at >= got.size()) {
+        missing += chain.size();
+        predicted += chain.size();
+        continue;
+      }
+      const double anchor = got[at].at;
+      for (std::size_t k = 0; k < chain.size(); ++k) {
+        const Edge& e = chain[k];
+        const double want = anchor + e.at;
+        // Two edges closer than a band-limited step's width blur into one
+        // shape that the edge finder cannot tell apart: leave both out, and
+        // whatever it found there.
+        if (k + 1 < chain.size() && chain[k + 1].at - e.at < 2 * SquareRenderer::kStepHalfWidth) {
+          const double until = anchor + chain[k + 1].at + SquareRenderer::kStepHalfWidth;
+          while (at < got.size() && got[at].at <= until) ++at;
+          ++k;
+          blurred += 2;
+          continue;
+        }
+        ++predicted;
+        while (at < got.size() && got[at].at < want - 0.5) {
+          ++extra;
+          ++at;
+        }
+        if (at < got.size() && std::fabs(got[at].at - want) <= 0.5 && got[at].rising == e.rising) {
+          worst = std::max(worst, std::fabs(got[at].at - want));
+          ++matched;
+          ++at;
+        } else {
+          if (std::getenv("VERBOSE") && missing < 8)
+            std::printf("  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
+                        e.rising ? "rising" : "falling", want, anchor, e.at,
+                        at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
+                        at < got.size() ? got[at].at : -1.0);
+          ++missing;
+        }
+      }
+    }
+    extra += got.size() - at;
+    std::printf(
+        "edges predicted by the calls alone: %zu; found within half a frame: %zu (worst %.2f "
+        "frames); missing: %zu; unexpected: %zu; calls within 50 us of a tone's end: %zu; "
+        "edges too close to tell apart, left out: %zu\n",
+        predicted, matched, worst, missing, extra, closeCalls, blurred);
+  }
   if (rendered.size() > 2) {
     const Rendered &a = rendered.front(), &b = rendered.back();
     std::printf("the driver took %.0f frames per second of the steady clock\n",
@@ -232,9 +365,14 @@ int main() {
   }
   std::printf("buffer %d frames; %zu tones, %zu back-to-back pairs, %zu after a pause\n",
               options.bufferFrames, placed.size(), pairs, onsets.size());
-  if (!onsets.empty())
+  if (!onsets.empty()) {
     std::printf("onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
                 onsets.front(), onsets[onsets.size() / 2], onsets.back());
+    // A device plays a buffer after the one it is playing: the sound leaves it
+    // about one buffer after its frame is due in the stream.
+    std::printf("onset including the device's buffer: max %.2f ms\n",
+                onsets.back() + options.bufferFrames / 48.0);
+  }
   std::printf(
       "recording %zu frames; samples differing from the offline rendering: %zu; "
       "tones that arrived late and were moved: %d\n",

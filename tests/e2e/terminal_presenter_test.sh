@@ -160,14 +160,18 @@ done
 colours_of_row 17
 [ "${cell_fg[50]}/${cell_bg[50]}" = "2/4" ] || fail "cabinet glyph colours: ${cell_fg[50]}/${cell_bg[50]}"
 
-# Blinking in software: the cells go between their colour and their background.
+# Blinking in software: the cells go between their glyph in its colour and a
+# blank in their background.
 seen_on=0 seen_off=0
 for i in $(seq 1 30); do
   colours_of_row 14
-  case "${cell_fg[50]}/${cell_bg[50]}" in
-    15/4) seen_on=1 ;;
-    4/4) seen_off=1 ;;
-    *) fail "blinking cell shows ${cell_fg[50]}/${cell_bg[50]}" ;;
+  line=$(row 14)
+  glyph=${line:49:1}
+  glyph=${glyph:- }  # a row is read without its trailing blanks
+  case "$glyph ${cell_fg[50]}/${cell_bg[50]}" in
+    "  "*/4) seen_off=1 ;;
+    *" 15/4") seen_on=1 ;;
+    *) fail "blinking cell shows '$glyph' ${cell_fg[50]}/${cell_bg[50]}" ;;
   esac
   [ $seen_on = 1 ] && [ $seen_off = 1 ] && break
   sleep 0.05

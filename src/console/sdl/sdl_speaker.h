@@ -18,10 +18,12 @@ namespace reelix {
 class SdlSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate = 48000;
-  // 512 frames (10.7 ms): the sound follows the call within about 20 ms, a
-  // chain of tones keeps a buffer of slack, and the audio thread wakes half as
-  // often as with 256.
-  static constexpr int kDefaultBufferFrames = 512;
+  // 384 frames (8 ms): a tone after a pause is placed two buffers ahead of the
+  // callback, and the device holds about one more, so the sound leaves the
+  // device within about 25 ms of the call; a chain of tones keeps a buffer of
+  // slack for the game thread waking late. The audio thread wakes 125 times a
+  // second, but only while the device is open (see kDefaultIdleCloseNs).
+  static constexpr int kDefaultBufferFrames = 384;
   static constexpr int kDefaultVolume = 35;
 
   // An open device renders silence whenever no tone sounds, and SDL's audio

@@ -112,8 +112,7 @@ FrameWriter::Drawn FrameWriter::resolve(const Cell& c, bool blinkOn) const {
     if (caps_.blink == BlinkMode::Terminal) {
       d.blink = true;
     } else if (caps_.blink == BlinkMode::Software && !blinkOn) {
-      d.fg = d.bg;                        // the off phase: the glyph in its background colour
-      if (caps_.colours < 8) d.ch = ' ';  // without colours, a blank
+      d.ch = ' ';  // the off phase: a blank, which shows only the background
     }
   }
   if (caps_.colours < 8) d.fg = d.bg = 0;
@@ -268,6 +267,25 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
           curCol_ = c;
         }
       }
+      if (caps_.eraseChars && caps_.backColourErase && isBlank(d.ch)) {
+        // A run of blanks in one background is erased in one sequence.
+        int n = 1;
+        while (c + n <= CellScreen::kCols) {
+          Drawn next = resolve(screen.at(r, c + n), blinkOn);
+          if (!isBlank(next.ch) || next.bg != d.bg) break;
+          ++n;
+        }
+        if (n >= kMinErasedRun) {
+          moveTo(out, r, c);
+          setPen(out, d);
+          out += "\x1b[";
+          appendNumber(out, n);
+          out += 'X';
+          for (int k = 0; k < n; ++k) shown_[i + static_cast<std::size_t>(k)] = d;
+          c += n - 1;
+          continue;
+        }
+      }
       moveTo(out, r, c);
       setPen(out, d);
       out += glyph(d.ch);
@@ -291,7 +309,10 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
     out += caps_.hideCursor;
     cursorShown_ = 0;
   }
-  if (caps_.synchronized && (cellsChanged || clearing)) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+  // A frame goes out in one write: a short one reaches the terminal whole, so
+  // only a long one, which the terminal may read in pieces, is bracketed.
+  if (caps_.synchronized && (cellsChanged || clearing) && out.size() > kWholeFrameBytes)
+    out = "\x1b[?2026h" + out + "\x1b[?2026l";
   return out;
 }
 

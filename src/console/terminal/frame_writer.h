@@ -33,6 +33,9 @@ struct TerminalCaps {
   BlinkMode blink = BlinkMode::Software;
   // Clearing fills with the current background colour.
   bool backColourErase = true;
+  // CSI n X erases n cells from the cursor in the current background (ech),
+  // without moving the cursor.
+  bool eraseChars = false;
   std::string hideCursor = "\x1b[?25l";
   std::string showCursor = "\x1b[?25h";
   // Clears the screen and homes the cursor.
@@ -41,6 +44,12 @@ struct TerminalCaps {
 
 class FrameWriter {
  public:
+  // Frames up to this size are sent without synchronized-output brackets: a
+  // terminal reads a write this short in one piece and never shows half of it.
+  static constexpr std::size_t kWholeFrameBytes = 512;
+  // Runs of at least this many blanks are erased (where the terminal can)
+  // rather than written.
+  static constexpr int kMinErasedRun = 8;
   // A software blink phase lasts this long: the blinking cells go on and off
   // together a little over twice a second.
   static constexpr std::int64_t kBlinkPhaseNs = 250'000'000;

@@ -343,6 +343,7 @@ TerminalSettings readSettings(int fd) {
     int colours = ::tigetnum(const_cast<char*>("colors"));
     s.caps.colours = colours < 0 ? 0 : colours;
     s.caps.backColourErase = ::tigetflag(const_cast<char*>("bce")) > 0;
+    s.caps.eraseChars = !capString("ech").empty();
     smcup = capString("smcup");
     rmcup = capString("rmcup");
     rmam = capString("rmam");

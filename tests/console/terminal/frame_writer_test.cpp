@@ -100,6 +100,10 @@ class MiniTerminal {
       case 'C':
         col_ += n[0] < 1 ? 1 : n[0];
         break;
+      case 'X':
+        for (int k = 0; k < (n[0] < 1 ? 1 : n[0]) && col_ + k <= 80; ++k)
+          cells_[(row_ - 1) * 80 + (col_ - 1 + k)] = Cell{" ", 7, bg_, false};
+        break;
       case 'J':
         for (auto& c : cells_) c = Cell{" ", 7, bg_, false};
         break;
@@ -167,13 +171,16 @@ void expectShows(const MiniTerminal& t, const CellScreen& s, const TerminalCaps&
       const auto& got = t.at(r, c);
       int fg = attrFg(m.attr), bg = attrBg(m.attr);
       bool blink = false;
+      bool offPhase = false;  // a software blink's off phase shows a blank
       if (attrBlink(m.attr)) {
         if (caps.blink == BlinkMode::Terminal) blink = true;
-        if (caps.blink == BlinkMode::Software && !on) fg = bg;
+        if (caps.blink == BlinkMode::Software && !on) offPhase = true;
       }
-      bool blank = m.ch == ' ' || m.ch == 0 || m.ch == 255;
+      const bool blankChar = m.ch == ' ' || m.ch == 0 || m.ch == 255;
+      bool blank = blankChar || offPhase;
       if (blank) {
-        ASSERT_TRUE(got.glyph == " " || got.glyph == cp437::utf8(m.ch)) << r << "," << c;
+        ASSERT_TRUE(got.glyph == " " || (blankChar && got.glyph == cp437::utf8(m.ch)))
+            << r << "," << c;
       } else {
         ASSERT_EQ(got.glyph, cp437::utf8(m.ch)) << r << "," << c;
       }
@@ -181,7 +188,7 @@ void expectShows(const MiniTerminal& t, const CellScreen& s, const TerminalCaps&
         ASSERT_EQ(got.fg, fg) << r << "," << c;
         ASSERT_EQ(got.blink, blink) << r << "," << c;
       }
-      if (m.ch != 219) {
+      if (m.ch != 219 || offPhase) {
         ASSERT_EQ(got.bg, bg) << r << "," << c;
       }
     }
@@ -319,7 +326,7 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   s.at(16, 21) = Cell{'W', makeAttr(31, 4)};
   w.frame(s, {}, true);
   std::string off = w.frame(s, {}, false);
-  EXPECT_EQ(off, "\x1b[16;20H\x1b[30m\xe2\x96\x88\x1b[31mW");
+  EXPECT_EQ(off, "\x1b[16;20H\x1b[40m \x1b[41m ");  // blanks in their backgrounds
   EXPECT_TRUE(w.blinksInSoftware(s));
   EXPECT_EQ(w.frame(s, {}, false), "");
   EXPECT_EQ(w.frame(s, {}, true), "\x1b[16;20H\x1b[91m\xe2\x96\x88\x1b[97mW");
@@ -333,6 +340,33 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   TerminalCaps linuxTerminalBlink = terminal;
   linuxTerminalBlink.linuxConsole = true;
   EXPECT_TRUE(FrameWriter(linuxTerminalBlink).blinksInSoftware(s));
+}
+
+TEST(FrameWriter, RunsOfBlanksAreErasedWhereTheTerminalCan) {
+  CellScreen s;
+  for (int col = 20; col <= 64; ++col) s.at(22, col) = Cell{'p', makeAttr(15, 4)};
+  s.at(1, 18) = Cell{'.', makeAttr(28, 0)};  // blinks in software
+  TerminalCaps caps;
+  caps.eraseChars = true;
+  FrameWriter w(caps);
+  MiniTerminal t(false);
+  t.play(w.frame(s, {}, true));
+  // The prompt blanked: one erase in the row's background, not 45 blanks.
+  for (int col = 20; col <= 64; ++col) s.at(22, col) = Cell{' ', makeAttr(7, 4)};
+  s.at(22, 65) = Cell{'!', makeAttr(7, 0)};
+  std::string blanked = w.frame(s, {}, true);
+  EXPECT_NE(blanked.find("\x1b[45X"), std::string::npos) << blanked;
+  EXPECT_LT(blanked.size(), 30u) << blanked;
+  t.play(blanked);
+  EXPECT_EQ(t.at(22, 20).glyph, " ");
+  EXPECT_EQ(t.at(22, 64).bg, 4);
+  EXPECT_EQ(t.at(22, 65).glyph, "!");
+  // The blink's off phase shows the background only: a blank.
+  std::string off = w.frame(s, {}, false);
+  t.play(off);
+  EXPECT_EQ(t.at(1, 18).glyph, " ") << off;
+  t.play(w.frame(s, {}, true));
+  EXPECT_EQ(t.at(1, 18).glyph, ".");
 }
 
 // True when an SGR sequence of the stream sets a foreground or background colour.
@@ -383,6 +417,8 @@ TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {
   FrameWriter w(caps);
   CellScreen s;
   s.at(25, 1) = Cell{'Z', makeAttr(7, 0)};
+  for (int col = 1; col <= 80; ++col)
+    for (int row : {2, 4, 6, 8, 10, 12, 14}) s.at(row, col) = Cell{'x', makeAttr(7, 0)};
   std::string first = w.frame(s, CursorState{22, 3, true}, true, 24);
   EXPECT_EQ(first.rfind("\x1b[?2026h", 0), 0u);
   EXPECT_EQ(first.substr(first.size() - 8), "\x1b[?2026l");
@@ -393,6 +429,11 @@ TEST(FrameWriter, CursorSynchronizedOutputAndShortTerminals) {
   EXPECT_EQ(t.row(), 22);
   EXPECT_EQ(t.col(), 3);
   EXPECT_FALSE(t.syncOpen());
+  // A short change goes out bare: it reaches the terminal in one piece.
+  s.at(5, 5) = Cell{'Q', makeAttr(7, 0)};
+  std::string small = w.frame(s, CursorState{22, 3, true}, true, 24);
+  EXPECT_NE(small.find('Q'), std::string::npos);
+  EXPECT_EQ(small.find("\x1b[?2026"), std::string::npos) << small;
   // Moving only the cursor sends only the move; column 81 stays at 80.
   EXPECT_EQ(w.frame(s, CursorState{22, 81, true}, true, 24), "\x1b[77C");
   EXPECT_EQ(w.frame(s, CursorState{22, 81, false}, true, 24), "\x1b[?25l");
