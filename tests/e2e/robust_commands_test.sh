@@ -88,7 +88,7 @@ screen_text | grep -qF before-the-game || fail "the player's screen did not come
 keys clear Enter
 sleep 0.2
 
-# A resize at the "press any key" line: the line is drawn again.
+# A resize, and a resume, at the "press any key" line: the line is drawn again.
 run_game
 answer "$door_prompt" m '--More--'
 page_through_help
@@ -96,6 +96,12 @@ tm resize-window -x 100 -y 30
 sleep 0.5
 screen_text | grep -qF 'press any key to continue' || fail "a resize blanked the press-any-key line"
 tm resize-window -x 80 -y 25
+# And Ctrl-Z there, then fg: the line is back with the game.
+keys C-z
+wait_for Stopped
+keys fg Enter
+sleep 0.5
+wait_for 'press any key to continue' 5
 back_at_the_door 'a resize at the press-any-key line'
 
 # Standard input or output closed: the pager reads and writes the terminal.
@@ -121,31 +127,36 @@ done
 wait_for 'press any key to continue'
 back_at_the_door 'with no pager at hand'
 
-# Under nohup, the terminal closed while the pager runs: nothing is left.
-cat >"$work/.nohup" <<NOHUP
+# Under nohup, the terminal closed while the pager runs, or while a speech
+# command runs beside the game at the door: nothing is left.
+for helper in pager speech; do
+  speech=
+  [[ $helper == speech ]] && speech='command:sleep 1019'
+  cat >"$work/.nohup" <<NOHUP
 #!/bin/sh
 cd '$work'
-env -u PAGER REELIX_AUDIO=none REELIX_SPEECH= nohup '$bin' 2>/dev/null
+env -u PAGER REELIX_AUDIO=none REELIX_SPEECH='$speech' nohup '$bin' 2>/dev/null
 NOHUP
-chmod +x "$work/.nohup"
-tm new-window -d -n hup "$work/.nohup"
-for ((i = 0; i < 100; ++i)); do
-  tm capture-pane -p -t hup 2>/dev/null | grep -qF "$door_prompt" && break
-  sleep 0.1
-done
-tm capture-pane -p -t hup | grep -qF "$door_prompt" || fail "the game under nohup did not start"
-tm send-keys -t hup m
-sleep 1
-# The window runs the script, and the script the game.
-game=$(pgrep -P "$(tm display-message -p -t hup '#{pane_pid}')" || true)
-[[ -n "$game" ]] || fail "the game under nohup did not start"
-pager=$(pgrep -P "$game" || true)
-[[ -n "$pager" ]] || fail "no pager runs under the game under nohup"
-tm kill-window -t hup
-sleep 2
-for p in $game $pager; do
-  [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
-    { kill -KILL "$p"; fail "the closed terminal left process $p running ($(ps -o args= -p "$p"))"; }
+  chmod +x "$work/.nohup"
+  tm new-window -d -n hup "$work/.nohup"
+  for ((i = 0; i < 100; ++i)); do
+    tm capture-pane -p -t hup 2>/dev/null | grep -qF "$door_prompt" && break
+    sleep 0.1
+  done
+  tm capture-pane -p -t hup | grep -qF "$door_prompt" || fail "the game under nohup did not start"
+  [[ $helper == pager ]] && tm send-keys -t hup m
+  sleep 1
+  # The window runs the script, and the script the game.
+  game=$(pgrep -P "$(tm display-message -p -t hup '#{pane_pid}')" || true)
+  [[ -n "$game" ]] || fail "the game under nohup did not start"
+  child=$(pgrep -P "$game" || true)
+  [[ -n "$child" ]] || fail "no $helper runs under the game under nohup"
+  tm kill-window -t hup
+  sleep 2
+  for p in $game $child; do
+    [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
+      { kill -KILL "$p"; fail "the closed terminal left the $helper's process $p running"; }
+  done
 done
 
 echo "commands: ok"
