@@ -120,12 +120,14 @@ answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
 same_picture "after a round"
 answer "Press Enter to insert coin" "Press M to Move to a differant slot machine" press Escape
 same_picture "the summary"
-typed E
+# E ends the game at once: the window may be gone before xdotool has sent the
+# rest of the key (its release), which xdotool reports as an X error.
+typed E 2>/dev/null || true
 
 status=0
 for ((i = 1; i <= 200; ++i)); do
   kill -0 "$game" 2>/dev/null || break
-  ((i % 30 == 0)) && typed E
+  ((i % 30 == 0)) && { typed E 2>/dev/null || true; }
   sleep 0.1
 done
 wait "$game" || status=$?
