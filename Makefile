@@ -50,6 +50,13 @@ web:
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# The browser build's figures (bench/web_figures.mjs): sizes, start-up, CPU,
+# tone onset, and what Asyncify costs. BENCH_FLAGS=--quick for a short run.
+.PHONY: web-bench
+web-bench: web
+	@cmake --build $(WEB_BUILD) -j $(JOBS) --target web_bench_programs >/dev/null
+	@node bench/web_figures.mjs $(WEB_BUILD) $(BENCH_FLAGS)
+
 web-serve: web
 	@echo "Serving $(WEB_BUILD) on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
 	@node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)

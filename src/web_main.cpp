@@ -56,13 +56,8 @@ int main() {
 
   WebHost page;
   speech::GatheringSink speech(std::make_unique<PageSpeech>(), std::string());
-  PagerHooks hooks;
-  hooks.shown = [&speech](std::string_view text) {
-    speech.write(text);
-    speech.write("\r\n");
-  };
-  hooks.keyTaken = [&speech] { speech.keyTaken(); };
-  ScreenCommands commands(page, page, page, hooks);
+  // The help document's pages are spoken as they are shown.
+  ScreenCommands commands(page, page, page, speech::spokenPages(speech));
   Host host{commands, page, page, page, page, commands, speech};
   for (;;) {
     Console console(host);

@@ -107,7 +107,7 @@ for sig in TERM HUP USR2; do
   sleep 0.3
   for p in $speaker; do
     # Ended: gone, or a zombie left to a parent that does not reap.
-    [[ $(ps -o stat= -p "$p" || true) == [^Z]* ]] &&
+    [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
       { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
   done
 done

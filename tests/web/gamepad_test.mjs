@@ -35,7 +35,7 @@ test('the gamepad inserts coins and pulls the arm', async (t) => {
   });
 
   await t.test('half way back does not pull, all the way back does', async () => {
-    // At rest the stick reads 128: a pull needs 207.
+    // At rest the stick reads 100: a pull needs 162, half way back reads 134.
     await pad(page, 0, { y: 0.5 });
     await page.waitForTimeout(300);
     await waitForScreen(page, 'Pull the joystick as if it were');

@@ -65,6 +65,14 @@ test('speech follows the routing table', async (t) => {
     await page.close();
   });
 
+  await t.test('the help document is read page by page', async () => {
+    const page = await openCasino(b, { speech: 'reader' });
+    await press(page, 'm');
+    await waitForScreen(page, '-- More --');
+    await page.waitForFunction(() => window.recorded.live.some((u) => u.includes('Ned Vantrel greets you at the door of his casino')));
+    await page.close();
+  });
+
   await t.test('the choice on the page is remembered', async () => {
     const page = await openCasino(b, { speech: 'none' });
     await page.selectOption('#speech', 'voice');

@@ -41,8 +41,14 @@ test('a visit by keys', async (t) => {
       assert.ok(Math.abs(o.stop - o.start - (tone.endNs - tone.startNs) / 1e9) < 1e-9, `tone ${i} length`);
       // (The audio clock moves on by itself, a render quantum at a time.)
       assert.ok(o.start >= o.now - 128 / 44100, `tone ${i} is placed in the past: ${JSON.stringify(o)}`);
-      if (i > 0 && tone.startNs === tones[i - 1].endNs)
-        assert.equal(o.start, oscillators[i - 1].stop, `tone ${i} follows tone ${i - 1} at once`);
+      // A tone that follows another starts where it ends, unless the page
+      // asked too late for that (a loaded machine), and then at once.
+      if (i > 0 && tone.startNs === tones[i - 1].endNs) {
+        if (oscillators[i - 1].stop >= o.now)
+          assert.equal(o.start, oscillators[i - 1].stop, `tone ${i} follows tone ${i - 1} at once`);
+        else
+          assert.ok(o.start - o.now < 0.101, `a late tone ${i} starts within the lead`);
+      }
     });
   });
 

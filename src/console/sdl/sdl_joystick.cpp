@@ -153,10 +153,7 @@ bool SdlJoystick::down(const Device& d, int button) const {
 }
 
 int SdlJoystick::readingOf(int v) {
-  constexpr int kLive = 32768 - kDeadZone;
-  if (v >= -kDeadZone && v <= kDeadZone) return 100;
-  if (v > 0) return 100 + ((v - kDeadZone) * 100 + kLive / 2) / kLive;
-  return std::max(0, 100 - ((-v - kDeadZone) * 100 + kLive / 2) / kLive);
+  return stickReadingOf(v);
 }
 
 void SdlJoystick::moved(int axisValue) {

@@ -11,6 +11,7 @@
 
 #include "console/host.h"
 #include "console/sdl/sdl_library.h"
+#include "console/stick_reading.h"
 
 namespace reelix {
 
@@ -33,7 +34,7 @@ class SdlJoystick final : public Joystick {
   // centre when pulled fully back. Values within the dead zone read 100, so
   // that a pad resting a little off centre still rests at 100.
   static int readingOf(int axisValue);
-  static constexpr int kDeadZone = 8000;
+  static constexpr int kDeadZone = kStickDeadZone;
   // Button 1 is a controller's A button or a joystick's raw button 0; button 2
   // is B or raw button 1.
   Buttons takeButtons() override;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "console/pager/pager.h"
 
@@ -28,36 +30,36 @@ std::vector<std::string> pagerCommand(const char* pager) {
   return {"more"};
 }
 
-CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
+CommandRunner::Result runExternal(const std::vector<std::string>& argv, int* exitStatus) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // The child reports a failed exec through this pipe; it closes on success.
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return resultFor(errno);
-  // Like system(): the interrupt keys belong to the command while it runs.
+  // Like system(): the interrupt keys belong to the command while it runs, and
+  // so does the suspend key (the command is waited for as a shell waits for a
+  // job, and a stop of the command stops the game's job).
   struct sigaction ignore {
-  }, oldInt{}, oldQuit{}, oldStop{}, dfl{};
+  }, oldInt{}, oldQuit{}, oldStop{};
   ignore.sa_handler = SIG_IGN;
-  dfl.sa_handler = SIG_DFL;
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  ::sigaction(SIGTSTP, &dfl, &oldStop);
+  ::sigaction(SIGTSTP, &ignore, &oldStop);
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) ::signal(sig, SIG_DFL);
+    joinCommandGroup();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     // The command belongs to the game's screen: whatever of standard input,
-    // output or error the player redirected, it reads and writes the terminal
-    // (a pager such as more takes its keys from standard error).
+    // output or error the player closed or redirected, it reads and writes the
+    // terminal (a pager such as more takes its keys from standard error).
     int tty = ::open("/dev/tty", O_RDWR);
     if (tty >= 0) {
       for (int fd = 0; fd <= 2; ++fd)
-        if (!::isatty(fd)) ::dup2(tty, fd);
+        if (fd != tty && !::isatty(fd)) ::dup2(tty, fd);
       if (tty > 2) ::close(tty);
     }
     ::execvp(args[0], args.data());
@@ -71,16 +73,14 @@ CommandRunner::Result runExternal(const std::vector<std::string>& argv) {
   if (pid < 0) {
     result = resultFor(forkError);
   } else {
-    setRunningCommand(pid);
+    commandStarted(pid);
     int childError = 0;
     ssize_t n;
     do {
       n = ::read(report[0], &childError, sizeof childError);
     } while (n < 0 && errno == EINTR);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    setRunningCommand(0);
+    int status = waitForCommand(pid);
+    if (exitStatus != nullptr) *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (n == static_cast<ssize_t>(sizeof childError)) result = resultFor(childError);
   }
   ::close(report[0]);
@@ -113,22 +113,42 @@ CommandRunner::Result TerminalCommands::standIn(const std::string& commandLine) 
       ::unlink("smile.bat");
       break;
     case StandIn::Cls:
-      terminal_.writeOut("\x1b[0m\x1b[H\x1b[2J");
+      terminal_.standInClear();
       break;
-    case StandIn::TypeHelp: {
-      std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
-      argv.emplace_back("reelix.doc");
-      Result r = runExternal(argv);
-      if (r == Result::CannotStart && argv[0] != "more") r = runExternal({"more", "reelix.doc"});
-      return r;
-    }
+    case StandIn::TypeHelp:
+      typeHelp();
+      break;
     case StandIn::Echo:
-      terminal_.writeOut(command.echoText + "\r\n");
+      terminal_.standInText(command.echoText + "\r\n");
       break;
     case StandIn::Other:
       break;
   }
   return Result::Ran;
+}
+
+void TerminalCommands::typeHelp() {
+  // The player's pager, else more; a shell that finds no such program says so
+  // with status 127 (126: found, but it cannot run).
+  std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
+  argv.emplace_back("reelix.doc");
+  int status = 0;
+  Result r = runExternal(argv, &status);
+  const bool viaShell = argv[0] == "sh";
+  if (r == Result::CannotStart || (viaShell && (status == 126 || status == 127)))
+    r = runExternal({"more", "reelix.doc"});
+  if (r != Result::CannotStart) return;
+  // Neither could start: the game pages the document itself.
+  std::ifstream in("reelix.doc", std::ios::binary);
+  if (!in) {
+    terminal_.standInText("File not found - reelix.doc\r\n");
+    return;
+  }
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TextScreen screen = terminal_.commandScreen();
+  terminal_.endCommand();
+  pageDocument(doc, screen, PagerIo{terminal_, terminal_, terminal_, {}});
+  terminal_.beginCommand();
 }
 
 }  // namespace reelix

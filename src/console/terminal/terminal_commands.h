@@ -18,11 +18,14 @@ class TerminalCommands final : public CommandRunner {
 
  private:
   Result standIn(const std::string& commandLine);
+  // "type reelix.doc|more": the player's pager, more, or the game's own.
+  void typeHelp();
   TerminalHost& terminal_;
 };
 
-// Runs a program (no shell) with the terminal as it is and waits for it.
-CommandRunner::Result runExternal(const std::vector<std::string>& argv);
+// Runs a program (no shell) with the terminal as it is and waits for it; its
+// exit status (-1 when a signal ended it) goes to exitStatus when given.
+CommandRunner::Result runExternal(const std::vector<std::string>& argv, int* exitStatus = nullptr);
 // The program and arguments that run the pager setting, a shell command line
 // such as "less -R", given the file to show after them; "more" when it is
 // unset or empty.

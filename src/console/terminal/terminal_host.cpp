@@ -50,8 +50,16 @@ struct SignalState {
   // The byte that suspends the game (the terminal's own suspend key is off
   // while the game has it), or -1 for none.
   int suspendKey = -1;
-  // A command under way (its pid), or 0.
+  // A command under way (its pid), or 0; its own process group, or 0 when it
+  // shares the game's.
   volatile pid_t command = 0;
+  volatile pid_t commandGroup = 0;
+  // The game's process group has the terminal in the foreground: commands get
+  // groups of their own, as a shell's jobs do.
+  volatile sig_atomic_t jobControl = 0;
+  // Enters the alternate screen and nothing else (empty without one).
+  char alternate[64] = {};
+  std::size_t alternateLength = 0;
 };
 SignalState g;
 
@@ -88,12 +96,58 @@ void poke() {
   errno = saved;
 }
 
-// Async-signal-safe: hand the terminal back.
+// Async-signal-safe: writes without ever blocking for long, for the way out
+// (the terminal may have stopped reading, or output may be stopped).
+void writeBounded(int fd, const char* p, std::size_t n) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  for (int waits = 0; n > 0 && waits < 20;) {
+    ssize_t w = ::write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      ::poll(&out, 1, 10);
+      ++waits;
+    } else {
+      break;
+    }
+  }
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags);
+}
+
+// Async-signal-safe: takes the terminal's foreground back for the game's
+// process group (after a command that had it).
+void takeForeground() {
+  if (!g.jobControl) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigaddset(&block, SIGTTIN);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  ::tcsetpgrp(g.fd, ::getpgrp());
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: hand the terminal back. Output stopped with Ctrl-S is
+// started again first, and nothing here waits on a terminal that does not
+// read.
+void resumeOutput(int fd) {
+  // TCOON alone only undoes a TCOOFF; after one, output stopped by Ctrl-S
+  // starts again too.
+  ::tcflow(fd, TCOOFF);
+  ::tcflow(fd, TCOON);
+}
+
 void leaveNow() {
   if (!g.active) return;
   g.active = 0;
-  writeAll(g.fd, g.leave, g.leaveLength);
-  ::tcsetattr(g.fd, TCSADRAIN, &g.saved);
+  resumeOutput(g.fd);
+  writeBounded(g.fd, g.leave, g.leaveLength);
+  ::tcsetattr(g.fd, TCSANOW, &g.saved);
 }
 
 // Async-signal-safe: take the terminal over again.
@@ -110,14 +164,26 @@ void endCommandNow(int sig) {
   pid_t child = g.command;
   if (child <= 0) return;
   g.command = 0;
-  ::kill(child, sig == SIGHUP ? SIGHUP : SIGTERM);
-  for (int i = 0; i < 100; ++i) {
-    if (::waitpid(child, nullptr, WNOHANG) != 0) return;
-    timespec pause{0, 10'000'000};
-    ::nanosleep(&pause, nullptr);
+  // The whole of it when it has a group of its own (a pager run by sh -c).
+  const pid_t target = g.commandGroup > 0 ? -g.commandGroup : child;
+  ::kill(target, sig == SIGHUP ? SIGHUP : SIGTERM);
+  // A hang-up may be ignored (nohup): then it is ended as on any other signal.
+  if (sig == SIGHUP) ::kill(target, SIGTERM);
+  ::kill(target, SIGCONT);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    if (::waitpid(child, nullptr, WNOHANG) != 0) gone = true;
+    if (!gone) {
+      timespec pause{0, 10'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  if (!gone) {
+    ::kill(target, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  g.commandGroup = 0;
+  takeForeground();
 }
 
 void onFatalSignal(int sig) {
@@ -190,6 +256,10 @@ void onContinue(int) {
   errno = saved;
 }
 
+void onChild(int) {
+  poke();
+}
+
 void onResize(int) {
   g.resized = 1;
   poke();
@@ -213,6 +283,8 @@ void installHandlers() {
   install(SIGTSTP, onStop, SA_RESTART);
   install(SIGCONT, onContinue, SA_RESTART);
   install(SIGWINCH, onResize, SA_RESTART);
+  // A command that ends or stops wakes the wait for it.
+  install(SIGCHLD, onChild, SA_RESTART);
 }
 
 void restoreDefaultHandlers() {
@@ -224,6 +296,7 @@ void restoreDefaultHandlers() {
   ::signal(SIGTSTP, SIG_DFL);
   ::signal(SIGCONT, SIG_DFL);
   ::signal(SIGWINCH, SIG_DFL);
+  ::signal(SIGCHLD, SIG_DFL);
 }
 
 void onTerminate() {
@@ -298,6 +371,7 @@ TerminalSettings readSettings(int fd) {
   s.caps.trueColour = trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb);
   // NO_COLOR, set and not empty: drawn as on a terminal without colours.
   if (const char* v = std::getenv("NO_COLOR"); v != nullptr && *v != '\0') s.caps.colours = 0;
+  s.alternate = smcup;
   s.enter = smcup + s.caps.hideCursor + rmam;
   // Without an alternate screen (the Linux console) the game's screen is
   // cleared on the way out instead.
@@ -309,8 +383,106 @@ TerminalSettings readSettings(int fd) {
 
 }  // namespace
 
-void setRunningCommand(pid_t pid) {
+void joinCommandGroup() {
+  if (!g.jobControl || g.fd < 0) return;
+  // Both sides do this, so the command has its group and the terminal before
+  // it runs, whichever of the two gets there first.
+  ::setpgid(0, 0);
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &block, nullptr);
+  ::tcsetpgrp(g.fd, ::getpid());
+}
+
+void commandStarted(pid_t pid) {
+  if (g.jobControl && g.fd >= 0) {
+    ::setpgid(pid, pid);
+    g.commandGroup = pid;
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    ::tcsetpgrp(g.fd, pid);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
   g.command = pid;
+}
+
+namespace {
+
+// The terminal is gone (closed, or hung up): nobody is left to play. Ends the
+// command and the helpers, gives back what can be given, and ends as a
+// hang-up does, even where hang-ups are ignored.
+[[noreturn]] void hangUp() {
+  endCommandNow(SIGHUP);
+  endHelperGroups();
+  leaveNow();
+  restoreDefaultHandlers();
+  ::raise(SIGHUP);
+  std::_Exit(129);
+}
+
+// The command has stopped (the player pressed Ctrl-Z in it). Where the game
+// has the terminal: the terminal goes back to the player's modes and screen
+// and the game's job stops, so that the shell takes over; once continued, the
+// command gets its screen, modes and terminal back and is continued.
+void commandStopped(pid_t pid) {
+  if (!g.jobControl || g.commandGroup <= 0) return;
+  takeForeground();
+  termios commandModes{};
+  const bool haveModes = ::tcgetattr(g.fd, &commandModes) == 0;
+  leaveNow();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, &old);
+  ::kill(0, SIGTSTP);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  // Continued.
+  ::signal(SIGTSTP, SIG_IGN);
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  if (haveModes) ::tcsetattr(g.fd, TCSANOW, &commandModes);
+  writeAll(g.fd, g.alternate, g.alternateLength);
+  g.active = 1;
+  ::tcsetpgrp(g.fd, g.commandGroup);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  ::kill(-g.commandGroup, SIGCONT);
+  (void)pid;
+}
+
+}  // namespace
+
+int waitForCommand(pid_t pid) {
+  int status = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid, &status, g.fd >= 0 ? WNOHANG | WUNTRACED : 0);
+    if (r == pid && WIFSTOPPED(status)) {
+      commandStopped(pid);
+      continue;
+    }
+    if (r == pid || (r < 0 && errno != EINTR)) break;
+    if (r < 0) continue;
+    // Asleep until the command ends or stops, or the terminal hangs up.
+    pollfd p[2] = {{g.fd, 0, 0}, {g.pipeRead, POLLIN, 0}};
+    if (::ppoll(p, 2, nullptr, nullptr) <= 0) continue;
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
+    if (p[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(g.pipeRead, buf, sizeof buf) > 0) {
+      }
+      // What the pipe also carries (a resize, a resume) is the command's now.
+      g.resumed = 0;
+    }
+  }
+  g.command = 0;
+  g.commandGroup = 0;
+  takeForeground();
+  return status;
 }
 
 bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability) {
@@ -336,8 +508,33 @@ bool localeIsUtf8() {
   return contains(codeset, "utf-8") || contains(codeset, "utf8");
 }
 
+namespace {
+
+// Standard streams the player closed read and write nothing (/dev/null), so
+// that nothing the game opens lands on them; the commands get the terminal in
+// their place.
+void fillClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
-  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  fillClosedStandardStreams();
+  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd >= 0 && fd <= 2) {
+    // Above the standard streams, whatever was open when the game started.
+    int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    fd = high;
+  }
   if (fd < 0) {
     error = std::string("no terminal to play on (/dev/tty: ") + std::strerror(errno) +
             "); run reelix from a terminal";
@@ -380,6 +577,9 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
   g.suspendKey = saved.c_cc[VSUSP] == _POSIX_VDISABLE ? -1 : saved.c_cc[VSUSP];
   copyInto(g.enter, g.enterLength, settings.enter);
   copyInto(g.leave, g.leaveLength, settings.leave);
+  g.alternateLength = std::min(settings.alternate.size(), sizeof g.alternate);
+  std::memcpy(g.alternate, settings.alternate.data(), g.alternateLength);
+  g.jobControl = ::tcgetpgrp(fd) == ::getpgrp();
 
   std::unique_ptr<TerminalHost> host(new TerminalHost(fd, std::move(settings)));
   installHandlers();
@@ -537,13 +737,11 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
     char buf[4096];
     ssize_t got = ::read(fd_, buf, sizeof buf);
     if (got > 0) feedInput(std::string_view(buf, static_cast<std::size_t>(got)));
+    // The end of the terminal's input, or an error reading it, is a hang-up
+    // (closed terminals read so even where SIGHUP is ignored).
+    if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
   }
-  if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-    // The terminal is gone: nobody is left to play.
-    restore();
-    ::raise(SIGHUP);
-    std::_Exit(129);
-  }
+  if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hangUp();
   if (n > 0 && (p[1].revents & POLLIN)) {
     char buf[64];
     while (::read(g.pipeRead, buf, sizeof buf) > 0) {
@@ -575,10 +773,13 @@ void TerminalHost::handleSignals() {
     again = true;
   }
   if (again && !inCommand_) {
-    afterCommand_ = false;
     noticeShown_ = false;
     writer_.invalidate();
-    draw();
+    if (afterCommand_) {
+      drawCommandScreen();
+    } else {
+      draw();
+    }
   }
 }
 
@@ -602,6 +803,26 @@ void TerminalHost::draw() {
   drawnBlinkOn_ = blinkOn();
   std::string out = writer_.frame(model_, cursor_, drawnBlinkOn_, rows_);
   if (!out.empty()) writeOut(out);
+}
+
+void TerminalHost::drawCommandScreen() {
+  if (!bigEnough()) {
+    showNotice();
+    return;
+  }
+  std::string out =
+      writer_.frame(commandScreen_.screen(), commandScreen_.cursor(), blinkOn(), rows_);
+  if (!out.empty()) writeOut(out);
+}
+
+void TerminalHost::standInText(std::string_view cp437) {
+  commandScreen_.write(cp437);
+  writeOut(cp437);
+}
+
+void TerminalHost::standInClear() {
+  commandScreen_.clear();
+  writeOut("\x1b[0m\x1b[H\x1b[2J");
 }
 
 void TerminalHost::present(const CellScreen& screen, CursorState cursor) {
@@ -661,6 +882,7 @@ void TerminalHost::beginCommand() {
   // A command that follows another one goes on where that one left the
   // cursor, as on the PC; otherwise it starts at the game's cursor.
   if (!afterCommand_) {
+    commandScreen_ = TextScreen(model_, cursor_);
     int row = std::clamp(cursor_.row, 1, std::max(1, std::min(rows_, 25)));
     int col = std::clamp(cursor_.col, 1, 80);
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
@@ -673,7 +895,16 @@ void TerminalHost::beginCommand() {
 }
 
 void TerminalHost::endCommand() {
-  ::tcsetattr(fd_, TCSADRAIN, &g.raw);
+  // A command may leave output stopped (Ctrl-S) or the alternate screen (a
+  // pager such as less): output goes on and the game's screen is entered again.
+  resumeOutput(fd_);
+  ::tcsetattr(fd_, TCSANOW, &g.raw);
+  writeOut(settings_.alternate);
+  // A resize while the command ran was the command's to follow; only the size
+  // is taken.
+  querySize();
+  g.resized = 0;
+  g.resumed = 0;
   g.inCommand = 0;
   inCommand_ = false;
   afterCommand_ = true;

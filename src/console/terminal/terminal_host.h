@@ -12,6 +12,7 @@
 
 #include "console/cell_screen.h"
 #include "console/host.h"
+#include "console/pager/pager.h"
 #include "console/terminal/frame_writer.h"
 #include "console/terminal/key_decoder.h"
 
@@ -20,14 +21,25 @@ namespace reelix {
 // Settings read from the environment and the terminal's description.
 struct TerminalSettings {
   TerminalCaps caps;
-  std::string enter;  // alternate screen, cursor hidden, no autowrap
-  std::string leave;  // everything back as it was
+  std::string alternate;  // the alternate screen alone (empty without one)
+  std::string enter;      // alternate screen, cursor hidden, no autowrap
+  std::string leave;      // everything back as it was
   std::string bell = "\a";
 };
 
-// The command the game is waiting for (0 when none): a signal that ends the
-// game ends it first, so that nothing is left reading the terminal.
-void setRunningCommand(pid_t pid);
+// A command is run as a shell runs a job. Where the game has the terminal in
+// the foreground, the command gets a process group of its own and the terminal
+// while it runs: the terminal's keys (Ctrl-C, Ctrl-Z) and resizes are its.
+// In the child, between fork and exec: joins that group.
+void joinCommandGroup();
+// In the game, once the child is forked. A signal that ends the game ends the
+// command first, so that nothing is left reading the terminal.
+void commandStarted(pid_t pid);
+// Waits for the command to end and returns its wait status. When it stops
+// (Ctrl-Z), the terminal is given back and the game's job stops; once
+// continued, the command is continued too. A hang-up of the terminal ends the
+// command and the game. Afterwards the terminal is the game's again.
+int waitForCommand(pid_t pid);
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
 BlinkMode blinkModeFrom(const char* value);
@@ -73,6 +85,12 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   void endCommand();
   // Writes straight to the terminal (for the commands' stand-ins).
   void writeOut(std::string_view bytes);
+  // What the stand-ins show: written to the terminal and kept, so that a
+  // redraw (a resize, a resume) while the game waits after them shows it again.
+  void standInText(std::string_view cp437);
+  void standInClear();
+  // The screen as the stand-ins left it (the game's, with their text on it).
+  const TextScreen& commandScreen() const { return commandScreen_; }
 
  private:
   TerminalHost(int fd, TerminalSettings settings);
@@ -85,6 +103,7 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   bool bigEnough() const { return cols_ >= 80 && rows_ >= 24; }
   bool blinkOn() const;
   void draw();
+  void drawCommandScreen();
   void showNotice();
 
   int fd_;
@@ -99,6 +118,7 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   // A command's output is on the screen; the model it covers is kept.
   bool afterCommand_ = false;
   bool inCommand_ = false;
+  TextScreen commandScreen_;
   bool noticeShown_ = false;
   int rows_ = 25;
   int cols_ = 80;

@@ -7,6 +7,7 @@
 
 #include "console/cp437.h"
 #include "console/pixel/vga.h"
+#include "console/stick_reading.h"
 
 namespace reelix {
 
@@ -40,10 +41,9 @@ EM_JS(void, reelixPrepareFiles, (), { ReelixPage.prepareFiles(FS); });
 // ---------------------------------------------------------------------------
 
 int stickReadingFromAxis(double axis) {
-  // SDL's whole-number axis, -32768 to 32767, then its top eight bits.
+  // The axis as SDL gives it, -32768 to 32767, read as SDL's joystick is.
   double raw = std::floor(std::clamp(axis, -1.0, 1.0) * 32767.5);
-  int v = static_cast<int>(std::clamp(raw, -32768.0, 32767.0));
-  return (v + 32768) >> 8;
+  return stickReadingOf(static_cast<int>(std::clamp(raw, -32768.0, 32767.0)));
 }
 
 WebHost::WebHost() {

@@ -57,6 +57,8 @@ var ReelixPage = (function () {
   };
 
   // ---- keys, as the PC gives them: a character, or 0x100 and a scan code
+  // Like every host's key queue, 15 keys wait and the rest are dropped. They
+  // wait here, on the page's side, because they come while the game sleeps.
   const KEY_LIMIT = 15;
   const SCAN = {
     ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
@@ -124,8 +126,10 @@ var ReelixPage = (function () {
   // Tones are placed this far ahead on the audio clock: the game asks for the
   // next tone when the one before has ended by the page's clock, and a timer
   // of the page wakes it a few milliseconds late. Within this lead the next
-  // tone still starts exactly where the one before ends.
-  const LEAD_S = 0.025;
+  // tone still starts exactly where the one before ends; a tone that comes
+  // later than that starts at once, and the lead grows for the tones after it.
+  let leadS = 0.025;
+  const MAX_LEAD_S = 0.1;
   let volume = Number(stored('volume', '35'));
   function loudness() {
     // Loudness follows the square of the setting, so the low end stays usable.
@@ -170,7 +174,8 @@ var ReelixPage = (function () {
     if (startNs === chainEndNs && chainEndTime >= now) {
       t0 = chainEndTime;
     } else {
-      t0 = Math.max(now, now + LEAD_S + (startNs / 1e6 - performance.now()) / 1000);
+      if (startNs === chainEndNs) leadS = Math.min(MAX_LEAD_S, leadS + 0.025);
+      t0 = Math.max(now, now + leadS + (startNs / 1e6 - performance.now()) / 1000);
     }
     const t1 = t0 + (endNs - startNs) / 1e9;
     const osc = square();
