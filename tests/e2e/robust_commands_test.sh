@@ -88,7 +88,7 @@ screen_text | grep -qF before-the-game || fail "the player's screen did not come
 keys clear Enter
 sleep 0.2
 
-# A resize at the "press any key" line: the line is drawn again.
+# A resize, and a resume, at the "press any key" line: the line is drawn again.
 run_game
 answer "$door_prompt" m '--More--'
 page_through_help
@@ -96,6 +96,12 @@ tm resize-window -x 100 -y 30
 sleep 0.5
 screen_text | grep -qF 'press any key to continue' || fail "a resize blanked the press-any-key line"
 tm resize-window -x 80 -y 25
+# And Ctrl-Z there, then fg: the line is back with the game.
+keys C-z
+wait_for Stopped
+keys fg Enter
+sleep 0.5
+wait_for 'press any key to continue' 5
 back_at_the_door 'a resize at the press-any-key line'
 
 # Standard input or output closed: the pager reads and writes the terminal.
