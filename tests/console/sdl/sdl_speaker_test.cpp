@@ -200,9 +200,12 @@ TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
   std::vector<std::int16_t> rec = recording();
   std::vector<Edge> edges = edgesIn(rec, 0.8 * 32767);
   ASSERT_GT(edges.size(), 10u);
-  // Only the 400 Hz tone sounded (an edge every 60 frames, but for the cut),
-  // never the 500 Hz one queued after it, and the recording ends in silence.
-  for (std::size_t i = 1; i + 1 < edges.size(); ++i)
+  // Only the 400 Hz tone sounded (an edge every 60 frames), never the 500 Hz
+  // one queued after it, and the recording ends in silence. The cut falls on a
+  // buffer's start, anywhere in a half period; when it lies a few frames from
+  // an edge the two steps blur into each other, so the last three edges found
+  // are not measured.
+  for (std::size_t i = 1; i + 3 < edges.size(); ++i)
     EXPECT_NEAR(edges[i].at - edges[i - 1].at, 60, 0.25) << i;
   EXPECT_LT(edges.back().at + 2400, static_cast<double>(rec.size()));
   for (std::size_t i = rec.size() - 100; i < rec.size(); ++i) ASSERT_EQ(rec[i], 0) << i;
