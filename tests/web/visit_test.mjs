@@ -17,6 +17,11 @@ test('a visit by keys', async (t) => {
   const page = await openCasino(b, { speech: 'voice' });
   const said = () => page.evaluate(() => window.recorded.said.slice());
 
+  await t.test('sound waits for the first key, and the page says so', async () => {
+    assert.equal(await page.isVisible('#sound-note'), true);
+    assert.equal(await page.evaluate(() => window.recorded.oscillators.length), 0);
+  });
+
   await t.test('the door greets the player and is spoken', async () => {
     assert.equal(await screenRow(page, 1),
       '  Ned Vantrel greets you at the door and says:  Welcome to my favorite casino.');
@@ -25,6 +30,7 @@ test('a visit by keys', async (t) => {
 
   await t.test('the coin sounds are the console\'s tones, scheduled back to back', async () => {
     await sitDown(page);
+    assert.equal(await page.isVisible('#sound-note'), false);
     assert.equal(money(await screenText(page)), 5);
     await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to pull the arm');
