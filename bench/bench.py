@@ -535,9 +535,9 @@ def table(sessions, starts, ticks, model, tones, variants, info):
     coin = [r["coin_key_ms"] for r in rounds if r.get("coin_key_ms") is not None]
     if coin:
         add("coin key to the frame that answers it",
-            "median %.2f ms, max %.2f ms (%d keys; the coin's first tone, %.1f ms, comes first)"
-            % (statistics.median(coin), max(coin), len(coin), 0.12 * TICK_MS),
-            "(no goal)", None)
+            "median %.2f ms, max %.2f ms (%d keys)"
+            % (statistics.median(coin), max(coin), len(coin)),
+            "(the floor below)", None)
     echo = [v for s in sessions for v in s["echo_latency_ms"]]
     if echo:
         add("  the same, to a program that only echoes",
