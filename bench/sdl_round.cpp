@@ -93,8 +93,17 @@ std::vector<Edge> edgesIn(const std::vector<std::int16_t>& s, double stepSize) {
       sum += d[j];
       moment += d[j] * static_cast<double>(j);
     }
-    edges.push_back({moment / sum - 0.5, d[i] > 0});
+    // A step and its reverse a few frames apart (a tone that turned low just
+    // before the next one starts high) nearly cancel over the window: their
+    // centre of mass is then meaningless and may land anywhere. Only a whole
+    // step in one direction is an edge; such a pulse is left to the caller,
+    // which knows its two edges too close to tell apart.
+    if (std::fabs(sum) < 0.5 * stepSize || (sum > 0) != (d[i] > 0)) continue;
+    double at = moment / sum - 0.5;
+    if (std::fabs(at - (static_cast<double>(i) - 0.5)) > 1.5) continue;
+    edges.push_back({at, d[i] > 0});
   }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
   return edges;
 }
 
