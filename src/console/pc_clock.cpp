@@ -1,6 +1,8 @@
 #include "console/pc_clock.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace reelix::pcclock {
 namespace {
@@ -41,6 +43,15 @@ std::string clockText(std::int64_t tick) {
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
                 static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   return buf;
+}
+
+std::int64_t localTimeOfDayNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+  return seconds * 1'000'000'000 + ts.tv_nsec;
 }
 
 }  // namespace reelix::pcclock

@@ -20,4 +20,8 @@ float clockSeconds(std::int64_t tick);
 // "HH:MM:SS", the seconds rounded from the hundredths.
 std::string clockText(std::int64_t tick);
 
+// The host's local time of day now, in nanoseconds since midnight (a leap
+// second is held at 59).
+std::int64_t localTimeOfDayNs();
+
 }  // namespace reelix::pcclock

@@ -714,12 +714,7 @@ std::int64_t TerminalHost::monotonicNs() {
 }
 
 std::int64_t TerminalHost::timeOfDayNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-  return seconds * 1'000'000'000 + ts.tv_nsec;
+  return pcclock::localTimeOfDayNs();
 }
 
 bool TerminalHost::blinkOn() const {

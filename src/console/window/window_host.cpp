@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/pc_clock.h"
 #include "console/sdl/sdl_library.h"
 #include "console/window/window_keys.h"
 
@@ -347,12 +348,7 @@ std::int64_t WindowHost::monotonicNs() {
 }
 
 std::int64_t WindowHost::timeOfDayNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-  return seconds * 1'000'000'000 + ts.tv_nsec;
+  return pcclock::localTimeOfDayNs();
 }
 
 void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
