@@ -116,11 +116,17 @@ class Screen:
             i += 1
 
     def snapshot(self):
-        """The screen as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        """A copy of the screen, cheap enough to take at every frame; see replay_text."""
+        return ([row[:] for row in self.cells], [row[:] for row in self.attrs])
+
+    @staticmethod
+    def replay_text(snapshot):
+        """A snapshot as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        cells, attrs = snapshot
         lines = []
         for r in range(ROWS):
             lines.append("".join("%04x%x%x%d" % (min(ord(ch), 0xFFFF), a[0], a[1], a[2])
-                                 for ch, a in zip(self.cells[r], self.attrs[r])))
+                                 for ch, a in zip(cells[r], attrs[r])))
         return "\n".join(lines) + "\n"
 
     def _char(self, ch):
