@@ -96,6 +96,26 @@ def idle_window(progs, seconds):
     return out
 
 
+def idle_beside_peer(p, build, work, seconds, log, label):
+    """The game left alone at a prompt for a while, the ncursesw peer beside it
+    on a terminal of its own; returns both figures (the peer's None if it is
+    not built)."""
+    peer = start_peer(build, work)
+    try:
+        idle_together([p] + ([peer] if peer else []), 0.5)
+        w = idle_window([p] + ([peer] if peer else []), seconds)
+        log("  %s: %.4f%%, %.1f wakeups/s, %d threads (peer %s)"
+            % (label, w[0]["sched_pct"], w[0]["wakeups_per_s"], w[0]["threads"],
+               "%.4f%%, %.1f wakeups/s" % (w[1]["sched_pct"], w[1]["wakeups_per_s"])
+               if peer else "not built"))
+        return w[0], (w[1] if peer else None)
+    finally:
+        if peer:
+            peer.send(b"q")
+            peer.wait_exit(5)
+            peer.close()
+
+
 def start_peer(build, work):
     """The ncursesw program blinking one cell twice a second, at its first screen."""
     exe = os.path.join(build, "bench", "ncurses_peer")
@@ -207,7 +227,11 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"s")
         p.wait_text("how much money", 5)
-        idle(p, 0.05)
+        # The money prompt (a line editor), left alone; the door's bell has
+        # had over a second to end.
+        idle(p, 1.2)
+        out["money"], out["money_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                           "money prompt")
         for ch in b"500\r":
             p.send(bytes([ch]))
             idle(p, 0.02)
@@ -245,6 +269,16 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
             repaints.append(p.burst_sizes(i0)[0])
         out["repaint_bytes"] = statistics.mean(repaints)
         out["repaints"] = repaints
+
+        # The pull prompt, left alone, in a round of its own that is not
+        # counted: the coin's tones are over a second gone.
+        p.send(b"\r")
+        p.wait_text(PULL_PROMPT, 5, row=22)
+        idle(p, 1.2)
+        out["pull"], out["pull_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                         "pull prompt")
+        p.send(b"\r")
+        p.wait_text(COIN_PROMPT, 300, row=22)
 
         for r in range(rounds):
             p.wait_text(COIN_PROMPT, 5, row=22)
@@ -290,7 +324,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"\x1b")
         p.wait_text("Press E to Exit", 5)
-        idle(p, 0.05)
+        idle(p, 1.2)
+        out["summary"], out["summary_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                               "summary menu")
         p.send(b"e")
         out["exit_status"] = p.wait_exit(5)
     finally:
@@ -482,6 +518,9 @@ def table(sessions, starts, ticks, model, tones, variants, info):
 
     idle_rows("idle at the door", sessions, "door", "door_peer")
     idle_rows("idle at the coin prompt", sessions, "wait", "wait_peer")
+    idle_rows("idle at the money prompt", sessions, "money", "money_peer")
+    idle_rows("idle at the pull prompt (keyboard)", sessions, "pull", "pull_peer")
+    idle_rows("idle at the summary menu", sessions, "summary", "summary_peer")
     for name, runs in variants.items():
         if runs and name.startswith("SDL_AUDIODRIVER"):
             idle_rows("  the coin prompt with %s" % name, runs, "wait", "wait_peer")
