@@ -26,7 +26,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_pty import CLK_TCK, PtyProgram, now  # noqa: E402
+from bench_pty import CLK_TCK, PtyProgram, Screen, now  # noqa: E402
 
 TICK_HZ = 1193180 / 65536  # 18.2065 timer ticks a second
 TICK_MS = 1000 / TICK_HZ
@@ -96,6 +96,26 @@ def idle_window(progs, seconds):
     return out
 
 
+def idle_beside_peer(p, build, work, seconds, log, label):
+    """The game left alone at a prompt for a while, the ncursesw peer beside it
+    on a terminal of its own; returns both figures (the peer's None if it is
+    not built)."""
+    peer = start_peer(build, work)
+    try:
+        idle_together([p] + ([peer] if peer else []), 0.5)
+        w = idle_window([p] + ([peer] if peer else []), seconds)
+        log("  %s: %.4f%%, %.1f wakeups/s, %d threads (peer %s)"
+            % (label, w[0]["sched_pct"], w[0]["wakeups_per_s"], w[0]["threads"],
+               "%.4f%%, %.1f wakeups/s" % (w[1]["sched_pct"], w[1]["wakeups_per_s"])
+               if peer else "not built"))
+        return w[0], (w[1] if peer else None)
+    finally:
+        if peer:
+            peer.send(b"q")
+            peer.wait_exit(5)
+            peer.close()
+
+
 def start_peer(build, work):
     """The ncursesw program blinking one cell twice a second, at its first screen."""
     exe = os.path.join(build, "bench", "ncurses_peer")
@@ -115,7 +135,7 @@ def replay_through_ncurses(build, work, screens):
         return None
     path = os.path.join(work, "frames.txt")
     with open(path, "w") as f:
-        f.write("".join(screens))
+        f.write("".join(Screen.replay_text(s) for s in screens))
     p = PtyProgram([exe, "replay", path], cwd=work)
     try:
         p.wait_exit(60)
@@ -207,7 +227,11 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"s")
         p.wait_text("how much money", 5)
-        idle(p, 0.05)
+        # The money prompt (a line editor), left alone; the door's bell has
+        # had over a second to end.
+        idle(p, 1.2)
+        out["money"], out["money_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                           "money prompt")
         for ch in b"500\r":
             p.send(bytes([ch]))
             idle(p, 0.02)
@@ -246,11 +270,21 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         out["repaint_bytes"] = statistics.mean(repaints)
         out["repaints"] = repaints
 
+        # The pull prompt, left alone, in a round of its own that is not
+        # counted: the coin's tones are over a second gone.
+        p.send(b"\r")
+        p.wait_text(PULL_PROMPT, 5, row=22)
+        idle(p, 1.2)
+        out["pull"], out["pull_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                         "pull prompt")
+        p.send(b"\r")
+        p.wait_text(COIN_PROMPT, 300, row=22)
+
         for r in range(rounds):
             p.wait_text(COIN_PROMPT, 5, row=22)
             idle(p, 0.05)
             i0, f0 = len(p.chunks), p.frames
-            if r == 0 and record:
+            if record:
                 p.record = []  # the screen before the round, then one at each frame's end
             t0, c0, n0 = now(), p.cpu_ticks(), p.cpu_ns()
             tk = p.send(b"\r")
@@ -274,10 +308,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
                 "coin_key_ms": (first - tk) / 1e6 if first else None,
             }
             if p.record is not None:
+                # The same screens drawn by ncursesw, after the round's timing is taken.
                 p.record.append(p.screen.snapshot())
-                out["replay"] = replay_through_ncurses(build, work, p.record)
-                out["replay_game_bytes"] = rd["bytes"]
-                out["replay_game_frames"] = rd["frames"]
+                rd["replay"] = replay_through_ncurses(build, work, p.record)
                 p.record = None
             out["rounds"].append(rd)
             log("  round %d: %.1f s, %d frames, %d bytes, pays %.2f, CPU %.2f%%"
@@ -291,7 +324,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"\x1b")
         p.wait_text("Press E to Exit", 5)
-        idle(p, 0.05)
+        idle(p, 1.2)
+        out["summary"], out["summary_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                               "summary menu")
         p.send(b"e")
         out["exit_status"] = p.wait_exit(5)
     finally:
@@ -333,7 +368,7 @@ def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label
         for i in range(n):
             log("session %d of %d%s" % (i + 1, n, label))
             results.append(session(build, work, rounds, latency_samples, wait_s, log, env,
-                                   record=(i == 0)))
+                                   record=True))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -499,6 +534,9 @@ def table(sessions, starts, ticks, model, tones, variants, info):
 
     idle_rows("idle at the door", sessions, "door", "door_peer")
     idle_rows("idle at the coin prompt", sessions, "wait", "wait_peer")
+    idle_rows("idle at the money prompt", sessions, "money", "money_peer")
+    idle_rows("idle at the pull prompt (keyboard)", sessions, "pull", "pull_peer")
+    idle_rows("idle at the summary menu", sessions, "summary", "summary_peer")
     for name, runs in variants.items():
         if runs and name.startswith("SDL_AUDIODRIVER"):
             idle_rows("  the coin prompt with %s" % name, runs, "wait", "wait_peer")
@@ -517,16 +555,20 @@ def table(sessions, starts, ticks, model, tones, variants, info):
     per_spin = statistics.median(r["bytes"] for r in rounds)
     frames = statistics.median(r["frames"] for r in rounds)
     add("bytes per spin vs full repaint at every change",
-        "%.2f%% (%d B per spin, every byte; %d frames x %d B)"
-        % (statistics.median(ratios), per_spin, frames, repaint),
-        "< 2% of the repaint", statistics.median(ratios) < 2)
-    rep = [s for s in sessions if s.get("replay")]
+        "%.2f%% median, %.2f%% to %.2f%% (%d rounds; %d B per spin, every byte; %d frames x %d B)"
+        % (statistics.median(ratios), min(ratios), max(ratios), len(ratios), per_spin, frames,
+           repaint),
+        "< 2% of the repaint, every round", max(ratios) < 2)
+    rep = [r for r in rounds if r.get("replay")]
     if rep:
-        s0 = rep[0]
+        # ncursesw's bytes for the same screens; its frames are the recorded screens.
+        share = [100.0 * r["bytes"] / max(1, r["replay"]["bytes"]) for r in rep]
         add("  the same frames drawn by ncursesw",
-            "the game %d B, ncursesw %d B (%d frames; the game %.0f%% of ncursesw)"
-            % (s0["replay_game_bytes"], s0["replay"]["bytes"], s0["replay"]["frames"],
-               100.0 * s0["replay_game_bytes"] / max(1, s0["replay"]["bytes"])),
+            "the game %d B, ncursesw %d B a round (medians of %d rounds); the game %.0f%% of "
+            "ncursesw (%.0f%% to %.0f%%)"
+            % (statistics.median(r["bytes"] for r in rep),
+               statistics.median(r["replay"]["bytes"] for r in rep), len(rep),
+               statistics.median(share), min(share), max(share)),
             "(the peer)", None)
 
     if ticks:
