@@ -476,6 +476,22 @@ def run_tones(build, runs, log):
         m = re.search(r"while silent \(dummy driver\): ([0-9.]+)%", text)
         if m:
             r["audio_thread_pct"] = float(m.group(1))
+        m = re.search(r"placed ahead of the stream: median ([0-9.]+) ms, max ([0-9.]+) ms; the "
+                      r"driver's callback later than foretold: median ([0-9.]+) ms, max ([0-9.]+) ms",
+                      text)
+        if m:
+            r["lead_median_ms"], r["lead_max_ms"], r["driver_late_median_ms"], \
+                r["driver_late_max_ms"] = map(float, m.groups())
+        m = re.search(r"onset after the device was given back \((\d+) tones\): median ([0-9.]+) ms, "
+                      r"max ([0-9.]+) ms, ([0-9.]+) ms with the device's buffer", text)
+        if m:
+            r["reopen_tones"] = int(m.group(1))
+            r["reopen_median_ms"], r["reopen_max_ms"], r["reopen_device_max_ms"] = \
+                map(float, m.groups()[1:])
+        m = re.search(r"calls within 50 us of a tone's end: (\d+); chains that began at once at "
+                      r"the end of the last: (\d+)", text)
+        if m:
+            r["ref_ambiguous"], r["ref_at_once"] = int(m.group(1)), int(m.group(2))
         out["runs"].append(r)
     return out
 
@@ -603,10 +619,27 @@ def table(sessions, starts, ticks, model, tones, variants, info):
             found = sum(r["ref_found"] for r in tr)
             add("  edges against the calls alone (independent)",
                 "%d of %d predicted edges found within half a frame (worst %.2f); %d missing, "
-                "%d unexpected" % (found, pred, max(r["ref_worst"] for r in tr),
-                                   sum(r["ref_missing"] for r in tr),
-                                   sum(r["ref_extra"] for r in tr)),
+                "%d unexpected; %d ambiguous joins, %d chains begun at once"
+                % (found, pred, max(r["ref_worst"] for r in tr),
+                   sum(r["ref_missing"] for r in tr), sum(r["ref_extra"] for r in tr),
+                   sum(r.get("ref_ambiguous", 0) for r in tr),
+                   sum(r.get("ref_at_once", 0) for r in tr)),
                 "all of them", found == pred and sum(r["ref_extra"] for r in tr) == 0)
+        if all("lead_max_ms" in r for r in tr):
+            add("  of the onset: placed ahead, the driver late",
+                "placed ahead of the stream: median %.1f ms, max %.1f ms; the driver's callback "
+                "later than foretold: max %.1f ms"
+                % (statistics.median(r["lead_median_ms"] for r in tr),
+                   max(r["lead_max_ms"] for r in tr), max(r["driver_late_max_ms"] for r in tr)),
+                "(breakdown; the driver's part is the machine's)", None)
+        if all("reopen_device_max_ms" in r for r in tr):
+            rd = [r["reopen_device_max_ms"] for r in tr]
+            add("  the first tone after the device was given back",
+                "median %.1f ms, max %.1f ms, %.1f ms with the device's buffer (%d tones)"
+                % (statistics.median(r["reopen_median_ms"] for r in tr),
+                   max(r["reopen_max_ms"] for r in tr), max(rd),
+                   sum(r["reopen_tones"] for r in tr)),
+                "onset < 30 ms", max(rd) < 30)
         fps = [r["driver_fps"] for r in tr if "driver_fps" in r]
         if fps:
             add("  the disk driver's pace", "%d to %d frames a second of the steady clock"

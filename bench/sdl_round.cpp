@@ -258,7 +258,7 @@ int main() {
   // The call's time is taken before playTone (every call places one tone).
   if (calls.size() == placed.size())
     for (std::size_t i = 0; i < calls.size(); ++i) placed[i].calledNs = calls[i].calledNs;
-  std::vector<double> onsets;
+  std::vector<double> onsets, leads, driverLate;
   for (const Placed& p : placed) {
     if (!p.tone.anchored) continue;
     for (const Rendered& r : rendered) {
@@ -267,8 +267,10 @@ int main() {
         double due = static_cast<double>(r.ns) +
                      (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9;
         onsets.push_back((due - static_cast<double>(p.calledNs)) / 1e6);
+        leads.push_back((p.tone.startFrame - p.frameNow) / 48.0);
+        driverLate.push_back(onsets.back() - leads.back());
         if (std::getenv("ONSETS")) {
-          double lead = (p.tone.startFrame - p.frameNow) / 48.0;
+          double lead = leads.back();
           std::printf("  onset %.2f ms: lead %.2f ms, callback %.2f ms after the place predicted\n",
                       onsets.back(), lead, onsets.back() - lead);
         }
@@ -426,6 +428,16 @@ int main() {
     // about one buffer after its frame is due in the stream.
     std::printf("onset including the device's buffer: max %.2f ms\n",
                 onsets.back() + options.bufferFrames / 48.0);
+    // Of it: how far ahead of the stream's position the speaker placed the
+    // tone, and how much later than that position foretold the driver's
+    // callback came to it.
+    std::sort(leads.begin(), leads.end());
+    std::sort(driverLate.begin(), driverLate.end());
+    std::printf(
+        "of it, placed ahead of the stream: median %.2f ms, max %.2f ms; the driver's callback "
+        "later than foretold: median %.2f ms, max %.2f ms\n",
+        leads[leads.size() / 2], leads.back(), driverLate[driverLate.size() / 2],
+        driverLate.back());
   }
   std::printf(
       "recording %zu frames; samples differing from the offline rendering: %zu; "
@@ -486,9 +498,10 @@ int main() {
     std::sort(openMs.begin(), openMs.end());
     if (!re.empty())
       std::printf(
-          "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms "
-          "(opening it: median %.2f ms, max %.2f ms)\n",
-          re.size(), re[re.size() / 2], re.back(), openMs[openMs.size() / 2], openMs.back());
+          "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
+          "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
+          re.size(), re[re.size() / 2], re.back(), re.back() + options.bufferFrames / 48.0,
+          openMs[openMs.size() / 2], openMs.back());
   }
 
   // The audio thread while nothing sounds, on the dummy driver.

@@ -230,12 +230,12 @@ void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t end
 // (the device took that long to open, or to be given back first) has that
 // much more slack already, since the game's next tones come that much earlier
 // than their place: the lead is that much shorter, but never less than the
-// buffer.
+// buffer and the width of a step.
 double SdlSpeaker::leadFrames(std::int64_t startNs) const {
   int late = std::min(lateTones_.load(std::memory_order_relaxed), 4);
   double slack = chainSlackFrames_ * (1.0 + 0.25 * late) +
                  static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
-  return bufferFrames_ + std::max(slack, 0.0);
+  return bufferFrames_ + std::max(slack, 2.0 * SquareRenderer::kStepHalfWidth);
 }
 
 void SdlSpeaker::place(double frequencyHz, std::int64_t startNs, std::int64_t endNs,

@@ -111,7 +111,9 @@ double SquareRenderer::add(ToneEvent tone) {
       shift_ = tones_.back().endFrame - tone.startFrame;
   }
   double start = tone.startFrame + shift_;
-  const auto first = static_cast<double>(next_);
+  // A step begins half its width before its edge: a tone that starts closer
+  // to the next frame than that has lost the first part of its first step.
+  const auto first = static_cast<double>(next_) + kStepHalfWidth - 1;
   double late = 0;
   if (start < first) {
     late = first - start;

@@ -64,8 +64,9 @@ class SquareRenderer {
   static constexpr int kStepHalfWidth = 8;
 
   // Adds a tone; tones come in time order. A tone that arrives after the
-  // renderer has passed its start is moved to the first frame not yet
-  // rendered, and the tones chained to it move with it; so is a new chain
+  // renderer has passed its start (or come closer to it than half a step) is
+  // moved to the first place it can still be drawn whole, and the tones
+  // chained to it move with it; so is a new chain
   // placed before the end of the tone before it (which keeps its length).
   // Returns how many frames this tone was moved by its own lateness (0 when
   // on time).

@@ -152,33 +152,39 @@ TEST(SquareRenderer, ANewChainWaitsForAChainMovedByALateTone) {
   SquareRenderer r(kRate, 0);
   std::vector<float> head(1000);
   r.render(head.data(), head.size());
-  r.add({900, 1100, 1000});   // 100 frames late: sounds from 1000 to 1200
+  r.add({900, 1100, 1000});   // late: sounds from 1007 to 1207
   r.add({1150, 1350, 2000});  // a new chain placed inside it
   auto v = renderAll(r, 1000);
   Crossings x = crossings(v);
-  // 1000 Hz for all of its 200 frames (falls at 24, 72, 120, 168), then
-  // 2000 Hz from 200 (high from 192 on, its first fall at 212) for its 200.
+  // 1000 Hz for all of its 200 frames (falls at 31, 79, 127, 175), then
+  // 2000 Hz from 207 (high from 199 on, its first fall at 219) for its 200.
   ASSERT_GE(x.falls.size(), 5u);
-  EXPECT_NEAR(x.falls[3], 168, 0.05);
-  EXPECT_NEAR(x.falls[4], 212, 0.05);
-  EXPECT_NEAR(x.falls.back(), 400, 0.05);
+  EXPECT_NEAR(x.falls[3], 175, 0.05);
+  EXPECT_NEAR(x.falls[4], 219, 0.05);
+  EXPECT_NEAR(x.falls.back(), 407, 0.05);
 }
 
 TEST(SquareRenderer, LateChainMovesAsOneAndStopSilencesEverything) {
   SquareRenderer r(kRate, 0);
   std::vector<float> head(1000);
   r.render(head.data(), head.size());
-  // Placed for frames already gone: the chain starts at the next frame and
-  // keeps its seam.
-  r.add({900, 1100, 1000});
-  r.add({1100, 1300, 1000, false});
+  // Placed for frames already gone: the chain starts where its first step
+  // can still be drawn whole, 7 frames on from the next one, and keeps
+  // its seam. So does a tone that would start within that half step.
+  EXPECT_DOUBLE_EQ(r.add({900, 1100, 1000}), 107);
+  EXPECT_DOUBLE_EQ(r.add({1100, 1300, 1000, false}), 0);
   auto v = renderAll(r, 1000);
-  EXPECT_NEAR(v[0], 0.5f, 0.01f);  // the first edge, half way up at the first new frame
+  EXPECT_NEAR(v[0], 0.0f, 0.001f);
+  EXPECT_NEAR(v[7], 0.5f, 0.01f);  // the first edge, half way up
   Crossings x = crossings(v);
   ASSERT_FALSE(x.rises.empty());
-  EXPECT_NEAR(x.falls[0], 24, 0.05);
-  EXPECT_NEAR(x.rises[0], 48, 0.05);
-  EXPECT_NEAR(x.falls.back(), 400, 0.05);  // both tones, 400 frames in all
+  EXPECT_NEAR(x.falls[0], 31, 0.05);
+  EXPECT_NEAR(x.rises[1], 55, 0.05);
+  EXPECT_NEAR(x.falls.back(), 407, 0.05);  // both tones, 400 frames in all
+  SquareRenderer close(kRate, 0);
+  close.render(head.data(), head.size());
+  EXPECT_DOUBLE_EQ(close.add({1003, 1100, 1000}), 4);
+  EXPECT_DOUBLE_EQ(close.add({1300, 1400, 1000}), 0);
   // Stop cuts the sounding tone and drops the one queued after it.
   SquareRenderer s(kRate, 0);
   s.add({0, 5000, 400});
