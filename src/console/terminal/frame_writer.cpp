@@ -1,6 +1,7 @@
 #include "console/terminal/frame_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "console/cp437.h"
@@ -108,6 +109,7 @@ bool FrameWriter::blinksInSoftware(const CellScreen& screen) const {
 
 void FrameWriter::invalidate() {
   valid_ = false;
+  lastRows_ = 0;
   pen_.known = false;
   curRow_ = curCol_ = 0;
   cursorShown_ = -1;
@@ -137,6 +139,7 @@ bool FrameWriter::looksSame(const Drawn& a, const Drawn& b) const {
 }
 
 std::string FrameWriter::motion(int row, int col) const {
+  if (curRow_ == row && curCol_ == col) return {};
   // Absolute: always right, whatever the terminal did with the cursor.
   std::string best = "\x1b[";
   if (row != 1 || col != 1) appendNumber(best, row);
@@ -362,7 +365,8 @@ bool FrameWriter::drawLayered(std::string& out, int row, int first, int last, co
     curRow_ = startRow;
     curCol_ = startCol;
     std::string s;
-    for (int layer = 0; layer < colours; ++layer) {
+    // An order already longer than the best so far is given up.
+    for (int layer = 0; layer < colours && (best.empty() || s.size() < best.size()); ++layer) {
       bool penSet = false;
       for (int c = first; c <= last; ++c) {
         const Drawn& d = want[static_cast<std::size_t>(c - 1)];
@@ -503,6 +507,9 @@ std::string FrameWriter::frame(const CellScreen& screen, CursorState cursor, boo
     nearestFirst_ = false;
     out = draw(screen, cursor, blinkOn, rows);
   }
+  last_ = screen;
+  lastBlinkOn_ = blinkOn;
+  lastRows_ = rows;
   return out;
 }
 
@@ -529,9 +536,19 @@ std::string FrameWriter::draw(const CellScreen& screen, CursorState cursor, bool
   struct Span {
     int row, first, last;
   };
-  std::array<Row, CellScreen::kRows> want;
+  auto& want = want_;
+  static_assert(sizeof(Cell) == 2, "rows of cells are compared as bytes");
   std::vector<Span> spans;
   for (int r = 1; r <= rows; ++r) {
+    // A row as it was at the last frame, in the same blink phase, shows already.
+    if (!clearing && r <= lastRows_) {
+      if (std::memcmp(&screen.at(r, 1), &last_.at(r, 1), sizeof(Cell) * CellScreen::kCols) == 0) {
+        bool blinks = false;
+        for (int c = 1; c <= CellScreen::kCols && !blinks; ++c)
+          blinks = attrBlink(screen.at(r, c).attr);
+        if (!blinks || blinkOn == lastBlinkOn_) continue;
+      }
+    }
     Row& w = want[static_cast<std::size_t>(r - 1)];
     for (int c = 1; c <= CellScreen::kCols; ++c)
       w[static_cast<std::size_t>(c - 1)] = resolve(screen.at(r, c), blinkOn);

@@ -130,6 +130,12 @@ class FrameWriter {
   bool layered_ = false;      // and was
   bool nearestFirst_ = true;  // the runs of this frame may be drawn nearest first
   bool ordered_ = false;      // and were
+  // What each row should show, as a frame works it out.
+  std::array<Row, CellScreen::kRows> want_;
+  // The model at the last frame: rows 1 to lastRows_ of it are drawn as they are.
+  CellScreen last_;
+  bool lastBlinkOn_ = false;
+  int lastRows_ = 0;
 };
 
 // The ASCII stand-in for a code-page-437 glyph, for terminals that take no UTF-8.
