@@ -26,7 +26,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_pty import CLK_TCK, PtyProgram, now  # noqa: E402
+from bench_pty import CLK_TCK, PtyProgram, Screen, now  # noqa: E402
 
 TICK_HZ = 1193180 / 65536  # 18.2065 timer ticks a second
 TICK_MS = 1000 / TICK_HZ
@@ -96,6 +96,26 @@ def idle_window(progs, seconds):
     return out
 
 
+def idle_beside_peer(p, build, work, seconds, log, label):
+    """The game left alone at a prompt for a while, the ncursesw peer beside it
+    on a terminal of its own; returns both figures (the peer's None if it is
+    not built)."""
+    peer = start_peer(build, work)
+    try:
+        idle_together([p] + ([peer] if peer else []), 0.5)
+        w = idle_window([p] + ([peer] if peer else []), seconds)
+        log("  %s: %.4f%%, %.1f wakeups/s, %d threads (peer %s)"
+            % (label, w[0]["sched_pct"], w[0]["wakeups_per_s"], w[0]["threads"],
+               "%.4f%%, %.1f wakeups/s" % (w[1]["sched_pct"], w[1]["wakeups_per_s"])
+               if peer else "not built"))
+        return w[0], (w[1] if peer else None)
+    finally:
+        if peer:
+            peer.send(b"q")
+            peer.wait_exit(5)
+            peer.close()
+
+
 def start_peer(build, work):
     """The ncursesw program blinking one cell twice a second, at its first screen."""
     exe = os.path.join(build, "bench", "ncurses_peer")
@@ -115,7 +135,7 @@ def replay_through_ncurses(build, work, screens):
         return None
     path = os.path.join(work, "frames.txt")
     with open(path, "w") as f:
-        f.write("".join(screens))
+        f.write("".join(Screen.replay_text(s) for s in screens))
     p = PtyProgram([exe, "replay", path], cwd=work)
     try:
         p.wait_exit(60)
@@ -207,7 +227,11 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"s")
         p.wait_text("how much money", 5)
-        idle(p, 0.05)
+        # The money prompt (a line editor), left alone; the door's bell has
+        # had over a second to end.
+        idle(p, 1.2)
+        out["money"], out["money_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                           "money prompt")
         for ch in b"500\r":
             p.send(bytes([ch]))
             idle(p, 0.02)
@@ -246,11 +270,21 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         out["repaint_bytes"] = statistics.mean(repaints)
         out["repaints"] = repaints
 
+        # The pull prompt, left alone, in a round of its own that is not
+        # counted: the coin's tones are over a second gone.
+        p.send(b"\r")
+        p.wait_text(PULL_PROMPT, 5, row=22)
+        idle(p, 1.2)
+        out["pull"], out["pull_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                         "pull prompt")
+        p.send(b"\r")
+        p.wait_text(COIN_PROMPT, 300, row=22)
+
         for r in range(rounds):
             p.wait_text(COIN_PROMPT, 5, row=22)
             idle(p, 0.05)
             i0, f0 = len(p.chunks), p.frames
-            if r == 0 and record:
+            if record:
                 p.record = []  # the screen before the round, then one at each frame's end
             t0, c0, n0 = now(), p.cpu_ticks(), p.cpu_ns()
             tk = p.send(b"\r")
@@ -274,10 +308,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
                 "coin_key_ms": (first - tk) / 1e6 if first else None,
             }
             if p.record is not None:
+                # The same screens drawn by ncursesw, after the round's timing is taken.
                 p.record.append(p.screen.snapshot())
-                out["replay"] = replay_through_ncurses(build, work, p.record)
-                out["replay_game_bytes"] = rd["bytes"]
-                out["replay_game_frames"] = rd["frames"]
+                rd["replay"] = replay_through_ncurses(build, work, p.record)
                 p.record = None
             out["rounds"].append(rd)
             log("  round %d: %.1f s, %d frames, %d bytes, pays %.2f, CPU %.2f%%"
@@ -291,7 +324,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
         idle(p, 0.05)
         p.send(b"\x1b")
         p.wait_text("Press E to Exit", 5)
-        idle(p, 0.05)
+        idle(p, 1.2)
+        out["summary"], out["summary_peer"] = idle_beside_peer(p, build, work, wait_s / 3, log,
+                                                               "summary menu")
         p.send(b"e")
         out["exit_status"] = p.wait_exit(5)
     finally:
@@ -333,7 +368,7 @@ def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label
         for i in range(n):
             log("session %d of %d%s" % (i + 1, n, label))
             results.append(session(build, work, rounds, latency_samples, wait_s, log, env,
-                                   record=(i == 0)))
+                                   record=True))
         return results
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -563,6 +598,22 @@ def run_tones(build, runs, log):
         m = re.search(r"while silent \(dummy driver\): ([0-9.]+)%", text)
         if m:
             r["audio_thread_pct"] = float(m.group(1))
+        m = re.search(r"placed ahead of the stream: median ([0-9.]+) ms, max ([0-9.]+) ms; the "
+                      r"driver's callback later than foretold: median ([0-9.]+) ms, max ([0-9.]+) ms",
+                      text)
+        if m:
+            r["lead_median_ms"], r["lead_max_ms"], r["driver_late_median_ms"], \
+                r["driver_late_max_ms"] = map(float, m.groups())
+        m = re.search(r"onset after the device was given back \((\d+) tones\): median ([0-9.]+) ms, "
+                      r"max ([0-9.]+) ms, ([0-9.]+) ms with the device's buffer", text)
+        if m:
+            r["reopen_tones"] = int(m.group(1))
+            r["reopen_median_ms"], r["reopen_max_ms"], r["reopen_device_max_ms"] = \
+                map(float, m.groups()[1:])
+        m = re.search(r"calls within 50 us of a tone's end: (\d+); chains that began at once at "
+                      r"the end of the last: (\d+)", text)
+        if m:
+            r["ref_ambiguous"], r["ref_at_once"] = int(m.group(1)), int(m.group(2))
         out["runs"].append(r)
     return out
 
@@ -630,6 +681,9 @@ def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
 
     idle_rows("idle at the door", sessions, "door", "door_peer")
     idle_rows("idle at the coin prompt", sessions, "wait", "wait_peer")
+    idle_rows("idle at the money prompt", sessions, "money", "money_peer")
+    idle_rows("idle at the pull prompt (keyboard)", sessions, "pull", "pull_peer")
+    idle_rows("idle at the summary menu", sessions, "summary", "summary_peer")
     for name, runs in variants.items():
         if runs and name.startswith("SDL_AUDIODRIVER"):
             idle_rows("  the coin prompt with %s" % name, runs, "wait", "wait_peer")
@@ -650,16 +704,20 @@ def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
     per_spin = statistics.median(r["bytes"] for r in rounds)
     frames = statistics.median(r["frames"] for r in rounds)
     add("bytes per spin vs full repaint at every change",
-        "%.2f%% (%d B per spin, every byte; %d frames x %d B)"
-        % (statistics.median(ratios), per_spin, frames, repaint),
-        "< 2% of the repaint", statistics.median(ratios) < 2)
-    rep = [s for s in sessions if s.get("replay")]
+        "%.2f%% median, %.2f%% to %.2f%% (%d rounds; %d B per spin, every byte; %d frames x %d B)"
+        % (statistics.median(ratios), min(ratios), max(ratios), len(ratios), per_spin, frames,
+           repaint),
+        "< 2% of the repaint, every round", max(ratios) < 2)
+    rep = [r for r in rounds if r.get("replay")]
     if rep:
-        s0 = rep[0]
+        # ncursesw's bytes for the same screens; its frames are the recorded screens.
+        share = [100.0 * r["bytes"] / max(1, r["replay"]["bytes"]) for r in rep]
         add("  the same frames drawn by ncursesw",
-            "the game %d B, ncursesw %d B (%d frames; the game %.0f%% of ncursesw)"
-            % (s0["replay_game_bytes"], s0["replay"]["bytes"], s0["replay"]["frames"],
-               100.0 * s0["replay_game_bytes"] / max(1, s0["replay"]["bytes"])),
+            "the game %d B, ncursesw %d B a round (medians of %d rounds); the game %.0f%% of "
+            "ncursesw (%.0f%% to %.0f%%)"
+            % (statistics.median(r["bytes"] for r in rep),
+               statistics.median(r["replay"]["bytes"] for r in rep), len(rep),
+               statistics.median(share), min(share), max(share)),
             "(the peer)", None)
 
     if ticks:
@@ -710,10 +768,27 @@ def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
             found = sum(r["ref_found"] for r in tr)
             add("  edges against the calls alone (independent)",
                 "%d of %d predicted edges found within half a frame (worst %.2f); %d missing, "
-                "%d unexpected" % (found, pred, max(r["ref_worst"] for r in tr),
-                                   sum(r["ref_missing"] for r in tr),
-                                   sum(r["ref_extra"] for r in tr)),
+                "%d unexpected; %d ambiguous joins, %d chains begun at once"
+                % (found, pred, max(r["ref_worst"] for r in tr),
+                   sum(r["ref_missing"] for r in tr), sum(r["ref_extra"] for r in tr),
+                   sum(r.get("ref_ambiguous", 0) for r in tr),
+                   sum(r.get("ref_at_once", 0) for r in tr)),
                 "all of them", found == pred and sum(r["ref_extra"] for r in tr) == 0)
+        if all("lead_max_ms" in r for r in tr):
+            add("  of the onset: placed ahead, the driver late",
+                "placed ahead of the stream: median %.1f ms, max %.1f ms; the driver's callback "
+                "later than foretold: max %.1f ms"
+                % (statistics.median(r["lead_median_ms"] for r in tr),
+                   max(r["lead_max_ms"] for r in tr), max(r["driver_late_max_ms"] for r in tr)),
+                "(breakdown; the driver's part is the machine's)", None)
+        if all("reopen_device_max_ms" in r for r in tr):
+            rd = [r["reopen_device_max_ms"] for r in tr]
+            add("  the first tone after the device was given back",
+                "median %.1f ms, max %.1f ms, %.1f ms with the device's buffer (%d tones)"
+                % (statistics.median(r["reopen_median_ms"] for r in tr),
+                   max(r["reopen_max_ms"] for r in tr), max(rd),
+                   sum(r["reopen_tones"] for r in tr)),
+                "onset < 30 ms", max(rd) < 30)
         fps = [r["driver_fps"] for r in tr if "driver_fps" in r]
         if fps:
             add("  the disk driver's pace", "%d to %d frames a second of the steady clock"

@@ -116,11 +116,17 @@ class Screen:
             i += 1
 
     def snapshot(self):
-        """The screen as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        """A copy of the screen, cheap enough to take at every frame; see replay_text."""
+        return ([row[:] for row in self.cells], [row[:] for row in self.attrs])
+
+    @staticmethod
+    def replay_text(snapshot):
+        """A snapshot as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        cells, attrs = snapshot
         lines = []
         for r in range(ROWS):
             lines.append("".join("%04x%x%x%d" % (min(ord(ch), 0xFFFF), a[0], a[1], a[2])
-                                 for ch, a in zip(self.cells[r], self.attrs[r])))
+                                 for ch, a in zip(cells[r], attrs[r])))
         return "\n".join(lines) + "\n"
 
     def _char(self, ch):
@@ -153,6 +159,14 @@ class Screen:
         elif ch >= " ":
             self._put(ch)
 
+    def _erase(self, row, col, n):
+        """n cells from (row, col) on, row by row: blanks in the current
+        background, as a terminal with bce erases."""
+        for k in range(n):
+            r, c = row + (col + k) // COLS, (col + k) % COLS
+            self.cells[r][c] = " "
+            self.attrs[r][c] = (7, self.bg, False)
+
     def _csi(self, params, final):
         if params.startswith("?") or "$" in params:
             return
@@ -182,21 +196,17 @@ class Screen:
         elif final == "J":
             mode = nums[0] if nums else 0
             if mode == 2 or mode == 3:
-                self.cells = [[" "] * COLS for _ in range(ROWS)]
+                self._erase(0, 0, ROWS * COLS)
             elif mode == 0:
-                self.cells[self.row][self.col:] = [" "] * (COLS - self.col)
-                for r in range(self.row + 1, ROWS):
-                    self.cells[r] = [" "] * COLS
+                self._erase(self.row, self.col, (ROWS - self.row) * COLS - self.col)
         elif final == "K":
             mode = nums[0] if nums else 0
             if mode == 0:
-                self.cells[self.row][self.col:] = [" "] * (COLS - self.col)
+                self._erase(self.row, self.col, COLS - self.col)
             elif mode == 2:
-                self.cells[self.row] = [" "] * COLS
+                self._erase(self.row, 0, COLS)
         elif final == "X":
-            n = arg(0)
-            for c in range(self.col, min(self.col + n, COLS)):
-                self.cells[self.row][c] = " "
+            self._erase(self.row, self.col, min(arg(0), COLS - self.col))
 
 
 class Timeout(Exception):

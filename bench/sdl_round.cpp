@@ -26,6 +26,7 @@
 #include "console/sdl/sdl_joystick.h"
 #include "console/sdl/sdl_speaker.h"
 #include "console/sdl/square_renderer.h"
+#include "support/edge_finder.h"
 
 using namespace reelix;
 
@@ -36,8 +37,12 @@ class RealClock final : public Clock {
   std::int64_t monotonicNs() override { return steadyNowNs(); }
   std::int64_t timeOfDayNs() override { return steadyNowNs(); }
   void sleepUntil(std::int64_t deadline, bool) override {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs()));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs() + oversleepNs));
+    oversleepNs = 0;
   }
+  // FAULT=late: the game thread wakes this much too late once, in the arm, so
+  // that a tone reaches the speaker after its place: the checks must see it.
+  std::int64_t oversleepNs = 0;
 };
 
 struct Placed {
@@ -75,80 +80,57 @@ void tone(Console& c, double frequencyHz, float ticks) {
   c.playTone(frequencyHz, ticks);
 }
 
-// Where the speaker switches level in a recording: the steps stand out as
-// large sample-to-sample jumps, far above the DC blocker's slow drift.
-struct Edge {
-  double at;  // frame
-  bool rising;
-};
-std::vector<Edge> edgesIn(const std::vector<std::int16_t>& s, double stepSize) {
-  std::vector<Edge> edges;
-  std::vector<double> d(s.size(), 0.0);
-  for (std::size_t i = 1; i < s.size(); ++i) d[i] = static_cast<double>(s[i]) - s[i - 1];
-  for (std::size_t i = 4; i + 4 < s.size(); ++i) {
-    double a = std::fabs(d[i]);
-    if (a < 0.3 * stepSize || a < std::fabs(d[i - 1]) || a <= std::fabs(d[i + 1])) continue;
-    double sum = 0, moment = 0;
-    for (std::size_t j = i - 4; j <= i + 4; ++j) {
-      sum += d[j];
-      moment += d[j] * static_cast<double>(j);
-    }
-    // A step and its reverse a few frames apart (a tone that turned low just
-    // before the next one starts high) nearly cancel over the window: their
-    // centre of mass is then meaningless and may land anywhere. Only a whole
-    // step in one direction is an edge; such a pulse is left to the caller,
-    // which knows its two edges too close to tell apart.
-    if (std::fabs(sum) < 0.5 * stepSize || (sum > 0) != (d[i] > 0)) continue;
-    double at = moment / sum - 0.5;
-    if (std::fabs(at - (static_cast<double>(i) - 0.5)) > 1.5) continue;
-    edges.push_back({at, d[i] > 0});
-  }
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
-  return edges;
-}
+using Edge = RecordedEdge;
 
 // The edges that the calls alone predict, chain by chain, relative to each
 // chain's start: a call made while the tone before it still sounds starts
 // where that tone ends; each tone starts high and turns over every half
-// period; the level falls at a chain's end, and at a join it rises when the
-// next tone finds it low.
-// Calls made within a few microseconds of the end of the tone before them:
-// the console read its clock a moment after the call was logged, so whether it
-// joined them is a matter of those microseconds.
-std::size_t closeCalls = 0;
+// period; at a join the level rises when the next tone finds it low; and a
+// chain that ends high falls at its end.
+struct Chain {
+  std::vector<Edge> edges;  // without the fall at the end
+  double end = 0;
+  bool endsHigh = false;
+};
+// A call logged within this long before the end of the tone before it: the
+// console reads its clock a moment after the call was logged, so whether it
+// joined the two is a matter of those microseconds. The reference then takes
+// the call as the start of a new chain, which allows either.
+constexpr double kCallUncertaintyNs = 50'000;
+std::size_t ambiguousJoins = 0;
 
-std::vector<std::vector<Edge>> predictedChains() {
-  std::vector<std::vector<Edge>> chains;
+std::vector<Chain> predictedChains() {
+  std::vector<Chain> chains;
   const double rate = 48000;
   double chainStartNs = 0, endNs = -1;  // on the steady clock
   bool high = false;
   for (const Call& c : calls) {
     double lengthNs = std::max<double>(
         1, static_cast<double>(std::llround(static_cast<double>(c.ticks) / 18.2 * 1e9)));
+    const auto called = static_cast<double>(c.calledNs);
     double startNs;
-    if (std::fabs(static_cast<double>(c.calledNs) - endNs) < 50'000) ++closeCalls;
-    if (static_cast<double>(c.calledNs) < endNs) {
+    if (called < endNs && called >= endNs - kCallUncertaintyNs) ++ambiguousJoins;
+    if (called < endNs - kCallUncertaintyNs) {
       startNs = endNs;  // back to back
     } else {
-      if (!chains.empty() && high)
-        chains.back().push_back({(endNs - chainStartNs) * rate / 1e9, false});
+      if (!chains.empty()) chains.back().endsHigh = high;
       chains.emplace_back();
-      chainStartNs = startNs = static_cast<double>(c.calledNs);
+      chainStartNs = startNs = called;
       high = false;
     }
     double start = (startNs - chainStartNs) * rate / 1e9;
     double end = (startNs + lengthNs - chainStartNs) * rate / 1e9;
     double half = rate / (2 * c.frequencyHz);
-    if (!high) chains.back().push_back({start, true});
+    if (!high) chains.back().edges.push_back({start, true});
     high = true;
     for (double e = start + half; e < end - 1e-9; e += half) {
       high = !high;
-      chains.back().push_back({e, high});
+      chains.back().edges.push_back({e, high});
     }
     endNs = startNs + lengthNs;
+    chains.back().end = end;
   }
-  if (!chains.empty() && high)
-    chains.back().push_back({(endNs - chainStartNs) * rate / 1e9, false});
+  if (!chains.empty()) chains.back().endsHigh = high;
   return chains;
 }
 
@@ -159,6 +141,19 @@ void waitTick() {
   realClock.sleepUntil(static_cast<std::int64_t>((std::floor(now / tickNs) + 1) * tickNs), false);
 }
 
+// Sleeps as the console does: waking for the speaker's housekeeping.
+void sleepServing(SdlSpeaker& s, std::int64_t deadline) {
+  for (;;) {
+    const std::int64_t due = s.housekeepingDueNs();
+    if (due >= deadline) {
+      realClock.sleepUntil(deadline, false);
+      return;
+    }
+    realClock.sleepUntil(due, false);
+    s.housekeeping();
+  }
+}
+
 void round(Console& c) {
   for (int i = 0; i < 3; ++i) {  // coin
     tone(c, 1250, 0.12f);
@@ -166,6 +161,7 @@ void round(Console& c) {
     waitTick();
   }
   for (int f = 900; f >= 100; f -= 100) {  // arm down
+    if (f == 500 && std::getenv("FAULT")) realClock.oversleepNs = 40'000'000;
     tone(c, 1250, 0.1f);
     tone(c, f, 0.24f);
   }
@@ -238,6 +234,7 @@ int main() {
   SdlSpeaker::Options options;
   options.volume = 100;
   if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
+  if (const char* b = std::getenv("SLACK")) options.chainSlackFrames = std::atoi(b);
   auto speaker = SdlSpeaker::open(realClock, options, why);
   if (!speaker) {
     std::fprintf(stderr, "no audio: %s\n", why.c_str());
@@ -258,7 +255,10 @@ int main() {
 
   // Onset delay of every tone that starts after a pause: from the call to the
   // moment its first frame is due in the stream, as the callbacks pace it.
-  std::vector<double> onsets;
+  // The call's time is taken before playTone (every call places one tone).
+  if (calls.size() == placed.size())
+    for (std::size_t i = 0; i < calls.size(); ++i) placed[i].calledNs = calls[i].calledNs;
+  std::vector<double> onsets, leads, driverLate;
   for (const Placed& p : placed) {
     if (!p.tone.anchored) continue;
     for (const Rendered& r : rendered) {
@@ -267,6 +267,13 @@ int main() {
         double due = static_cast<double>(r.ns) +
                      (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9;
         onsets.push_back((due - static_cast<double>(p.calledNs)) / 1e6);
+        leads.push_back((p.tone.startFrame - p.frameNow) / 48.0);
+        driverLate.push_back(onsets.back() - leads.back());
+        if (std::getenv("ONSETS")) {
+          double lead = leads.back();
+          std::printf("  onset %.2f ms: lead %.2f ms, callback %.2f ms after the place predicted\n",
+                      onsets.back(), lead, onsets.back() - lead);
+        }
       }
     }
   }
@@ -317,63 +324,103 @@ int main() {
   if (differing > 0 && std::getenv("VERBOSE")) differences(offset, true);
   // The independent reference: each chain of the calls lined up on its first
   // recorded edge, then every predicted edge looked for within half a frame.
+  // A new chain starts where the stream puts it, but never before the chain
+  // before it has ended: when it starts within a few frames of that end, the
+  // fall there and its own first rise make a pulse too narrow to place (or
+  // none at all), and it is lined up on its next edge instead.
   {
     std::vector<Edge> got = edgesIn(rec, 0.8 * 32767);
-    std::size_t at = 0, predicted = 0, matched = 0, missing = 0, extra = 0, blurred = 0;
+    std::size_t at = 0, predicted = 0, matched = 0, missing = 0, extra = 0, blurred = 0, atOnce = 0;
     double worst = 0;
-    for (const auto& chain : predictedChains()) {
+    auto expect = [&](const Edge& e, double want, double anchor) {
+      ++predicted;
+      while (at < got.size() && got[at].at < want - 0.5) {
+        ++extra;
+        ++at;
+      }
+      if (at < got.size() && std::fabs(got[at].at - want) <= 0.5 && got[at].rising == e.rising) {
+        worst = std::max(worst, std::fabs(got[at].at - want));
+        ++matched;
+        ++at;
+        return;
+      }
+      if (std::getenv("VERBOSE") && missing < 8)
+        std::printf("  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
+                    e.rising ? "rising" : "falling", want, anchor, e.at,
+                    at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
+                    at < got.size() ? got[at].at : -1.0);
+      ++missing;
+    };
+    const std::vector<Chain> chains = predictedChains();
+    double prevEnd = 0;
+    bool fallPending = false;  // the last chain ended high, its fall not yet looked for
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+      const Chain& chain = chains[c];
+      std::vector<Edge> edges = chain.edges;
+      const bool last = c + 1 == chains.size();
+      if (chain.endsHigh) edges.push_back({chain.end, false});
+      // The fall at the end of a chain that another follows is looked for
+      // with the next chain.
+      const std::size_t own = edges.size() - (chain.endsHigh && !last ? 1 : 0);
+      std::size_t k = 0;
+      if (fallPending) {
+        while (at < got.size() && got[at].at < prevEnd - 0.5) {
+          ++extra;
+          ++at;
+        }
+        if (at < got.size() && !got[at].rising && got[at].at <= prevEnd + 0.5) {
+          expect({0, false}, prevEnd, prevEnd);
+        } else {
+          // No fall at the end: this chain began at once. Line it up on its
+          // next edge instead, the first turn of its tone or its own end.
+          ++atOnce;
+          blurred += 2;
+          k = 1;
+        }
+      }
       if (at >= got.size()) {
-        missing += chain.size();
-        predicted += chain.size();
+        missing += own - std::min(k, own);
+        predicted += own - std::min(k, own);
+        fallPending = false;
         continue;
       }
-      const double anchor = got[at].at;
-      for (std::size_t k = 0; k < chain.size(); ++k) {
-        const Edge& e = chain[k];
-        const double want = anchor + e.at;
+      double anchor = got[at].at;
+      if (k == 1) anchor -= edges[1].at;
+      fallPending = chain.endsHigh && !last;
+      for (; k < own; ++k) {
+        const Edge& e = edges[k];
         // Two edges closer than a band-limited step's width blur into one
         // shape that the edge finder cannot tell apart: leave both out, and
         // whatever it found there.
-        if (k + 1 < chain.size() && chain[k + 1].at - e.at < 2 * SquareRenderer::kStepHalfWidth) {
-          const double until = anchor + chain[k + 1].at + SquareRenderer::kStepHalfWidth;
+        if (k + 1 < edges.size() && edges[k + 1].at - e.at < 2 * SquareRenderer::kStepHalfWidth) {
+          const double until = anchor + edges[k + 1].at + SquareRenderer::kStepHalfWidth;
           while (at < got.size() && got[at].at <= until) ++at;
+          if (k + 1 == own) fallPending = false;  // the fall at the end went with it
           ++k;
           blurred += 2;
           continue;
         }
-        ++predicted;
-        while (at < got.size() && got[at].at < want - 0.5) {
-          ++extra;
-          ++at;
-        }
-        if (at < got.size() && std::fabs(got[at].at - want) <= 0.5 && got[at].rising == e.rising) {
-          worst = std::max(worst, std::fabs(got[at].at - want));
-          ++matched;
-          ++at;
-        } else {
-          if (std::getenv("VERBOSE") && missing < 8)
-            std::printf("  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
-                        e.rising ? "rising" : "falling", want, anchor, e.at,
-                        at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
-                        at < got.size() ? got[at].at : -1.0);
-          ++missing;
-        }
+        expect(e, anchor + e.at, anchor);
       }
+      prevEnd = anchor + chain.end;
     }
     extra += got.size() - at;
     std::printf(
         "edges predicted by the calls alone: %zu; found within half a frame: %zu (worst %.2f "
         "frames); missing: %zu; unexpected: %zu; calls within 50 us of a tone's end: %zu; "
-        "edges too close to tell apart, left out: %zu\n",
-        predicted, matched, worst, missing, extra, closeCalls, blurred);
+        "chains that began at once at the end of the last: %zu; edges too close to tell apart, "
+        "left out: %zu\n",
+        predicted, matched, worst, missing, extra, ambiguousJoins, atOnce, blurred);
   }
   if (rendered.size() > 2) {
     const Rendered &a = rendered.front(), &b = rendered.back();
     std::printf("the driver took %.0f frames per second of the steady clock\n",
                 static_cast<double>(b.first - a.first) / (static_cast<double>(b.ns - a.ns) / 1e9));
   }
-  std::printf("buffer %d frames; %zu tones, %zu back-to-back pairs, %zu after a pause\n",
-              options.bufferFrames, placed.size(), pairs, onsets.size());
+  std::printf(
+      "buffer %d frames, chain slack %d frames; %zu tones, %zu back-to-back pairs, %zu after a "
+      "pause\n",
+      options.bufferFrames, options.chainSlackFrames, placed.size(), pairs, onsets.size());
   if (!onsets.empty()) {
     std::printf("onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
                 onsets.front(), onsets[onsets.size() / 2], onsets.back());
@@ -381,11 +428,81 @@ int main() {
     // about one buffer after its frame is due in the stream.
     std::printf("onset including the device's buffer: max %.2f ms\n",
                 onsets.back() + options.bufferFrames / 48.0);
+    // Of it: how far ahead of the stream's position the speaker placed the
+    // tone, and how much later than that position foretold the driver's
+    // callback came to it.
+    std::sort(leads.begin(), leads.end());
+    std::sort(driverLate.begin(), driverLate.end());
+    std::printf(
+        "of it, placed ahead of the stream: median %.2f ms, max %.2f ms; the driver's callback "
+        "later than foretold: median %.2f ms, max %.2f ms\n",
+        leads[leads.size() / 2], leads.back(), driverLate[driverLate.size() / 2],
+        driverLate.back());
   }
   std::printf(
       "recording %zu frames; samples differing from the offline rendering: %zu; "
       "tones that arrived late and were moved: %d\n",
       rec.size(), differing, late);
+
+  // The first tone after a silence long enough for the device to be given
+  // back: its onset includes starting the audio subsystem and opening the
+  // device again. Each time the device is closed, the tone comes either at
+  // once (the close still under way) or a while later.
+  {
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    SdlSpeaker::Options reopening = options;
+    reopening.idleCloseNs = 100'000'000;
+    auto s = SdlSpeaker::openOnFirstTone(realClock, reopening);
+    s->setPlaceHook(onPlace, nullptr);
+    s->setRenderHook(onRender, nullptr);
+    {
+      std::lock_guard<std::mutex> g(renderedLock);
+      rendered.clear();
+    }
+    placed.clear();
+    std::vector<std::int64_t> callNs;
+    std::vector<double> openMs;
+    for (int i = 0; i < 12; ++i) {
+      std::int64_t t = steadyNowNs();
+      callNs.push_back(t);
+      s->tone(1250, t, t + 6'593'407);
+      openMs.push_back(static_cast<double>(steadyNowNs() - t) / 1e6);
+      s->tone(1000, t + 6'593'407, t + 13'186'813);
+      // The next tone comes just after the device was given back (the close
+      // still under way), or a while later.
+      const std::int64_t closed = s->housekeepingDueNs();
+      sleepServing(*s, closed);
+      s->housekeeping();
+      if (i % 2 == 1) sleepServing(*s, closed + 200'000'000);
+    }
+    sleepServing(*s, steadyNowNs() + 150'000'000);
+    s->setRenderHook(nullptr, nullptr);
+    s.reset();
+    std::vector<double> re;
+    std::size_t k = 0;
+    std::lock_guard<std::mutex> g(renderedLock);
+    for (const Placed& p : placed) {
+      if (p.tone.frequencyHz != 1250 || k >= callNs.size()) continue;
+      for (const Rendered& r : rendered)
+        if (p.tone.startFrame >= static_cast<double>(r.first) &&
+            p.tone.startFrame < static_cast<double>(r.first + r.frames))
+          re.push_back((static_cast<double>(r.ns) +
+                        (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9 -
+                        static_cast<double>(callNs[k])) /
+                       1e6);
+      ++k;
+    }
+    std::sort(re.begin(), re.end());
+    if (std::getenv("ONSETS"))
+      for (double o : openMs) std::printf("  opening took %.2f ms\n", o);
+    std::sort(openMs.begin(), openMs.end());
+    if (!re.empty())
+      std::printf(
+          "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
+          "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
+          re.size(), re[re.size() / 2], re.back(), re.back() + options.bufferFrames / 48.0,
+          openMs[openMs.size() / 2], openMs.back());
+  }
 
   // The audio thread while nothing sounds, on the dummy driver.
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -23,7 +23,7 @@ for _ in {1..10}; do flood+=(Up Down Left Right Escape); done
 for _ in {1..60}; do flood+=(Enter); done
 keys "${flood[@]}"
 wait_for 'Pays $' 30
-wait_for "$coin_prompt" 30
+wait_for "$coin_prompt" "$round_seconds"
 sleep 1.5
 screen_text | grep -qF "$pull_prompt" && fail "a key of the flood inserted a coin"
 screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not stay"

@@ -15,7 +15,7 @@ screen_text | grep -qF "$device_prompt" && fail "the device prompt was not erase
 answer "$stick_coin_prompt" Enter
 # No key is needed for the pull: the reels spin and the result shows.
 wait_for 'Pays $' 30
-wait_for "$stick_coin_prompt" 30
+wait_for "$stick_coin_prompt" "$round_seconds"
 # One coin taken, the payout added (a loss shows "0", a win "###.##").
 pays=$(screen_cells 6 69 6 | tr -d ' ')
 [[ $pays == 0 ]] && pays=0.00

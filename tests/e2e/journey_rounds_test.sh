@@ -63,7 +63,7 @@ for round in 1 2 3 4 5; do
   [[ $(money_shown) == "$(dollars $cents)" ]] ||
     fail "after the coin of round $round the money line shows '$(money_shown)', not $(dollars $cents)"
   answer "$pull_prompt" Enter
-  wait_for "$coin_prompt" 40
+  wait_for "$coin_prompt" "$round_seconds"
 
   a=$(index_of "$(screen_cells 7 20 7)")
   b=$(index_of "$(screen_cells 7 31 7)")

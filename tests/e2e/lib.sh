@@ -193,6 +193,10 @@ sit_down() {
   fi
 }
 
+# The longest a spin and its result can take: three of the top symbol pay 400
+# coins, and the celebration runs its six ticks 400 times (132 seconds).
+round_seconds=150
+
 # play_round: one coin and one pull with the keyboard, until the result shows
 # (the pays line is rewritten at every round: wait until the arm has cleared it
 # and the new one is there).
@@ -200,7 +204,7 @@ play_round() {
   answer "$coin_prompt" Enter "$pull_prompt"
   answer "$pull_prompt" Enter
   wait_for 'Pays $' 30
-  wait_for "$coin_prompt" 30
+  wait_for "$coin_prompt" "$round_seconds"
 }
 
 # expect_row N TEXT: row N reads exactly TEXT (trailing blanks aside). A

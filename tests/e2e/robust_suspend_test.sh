@@ -10,6 +10,19 @@ e2e_init suspend "$1" "$2"
 copy_data
 start_shell
 
+# same_screen_again BEFORE: true once the screen reads BEFORE again (within 10
+# seconds); otherwise the two are shown side by side.
+same_screen_again() {
+  local now i
+  for ((i = 0; i < 100; ++i)); do
+    now=$(screen_text)
+    [[ $now == "$1" ]] && return 0
+    sleep 0.1
+  done
+  diff <(echo "$1") <(echo "$now") >&2 || true
+  return 1
+}
+
 # suspend_and_resume: Ctrl-Z, a look at the shell's terminal, fg, and the
 # game's screen back as it was. The game runs under a wrapper script in the
 # same job, so the shell reports the stop as soon as the wrapper stops: the
@@ -49,12 +62,10 @@ suspend_and_resume() {
   wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
   [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "after fg the game's screen is not back"
   [[ -n ${1:-} ]] || return 0
-  # Blinking cells may be drawn in either phase: wait for the same one.
-  for ((i = 0; i < 100; ++i)); do
-    [[ $(screen_text) == "$before" ]] && break
-    sleep 0.1
-  done
-  [[ $(screen_text) == "$before" ]] || fail "after fg the game's screen is not the one left"
+  # Blinking cells may be drawn in either phase: wait for the same one. The
+  # capture that matched is the verdict: a second one may fall in the other
+  # phase.
+  same_screen_again "$before" || fail "after fg the game's screen is not the one left"
 }
 
 # kill -TSTP from outside stops the game alone, with the terminal given back;
@@ -71,11 +82,7 @@ stop_from_outside() {
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after SIGTSTP the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after SIGTSTP the cursor is hidden"
   kill -CONT "$(game_pid)"
-  for ((i = 0; i < 100; ++i)); do
-    [[ $(screen_text) == "$before" ]] && break
-    sleep 0.1
-  done
-  [[ $(screen_text) == "$before" ]] || fail "after SIGCONT the game's screen is not the one left"
+  same_screen_again "$before" || fail "after SIGCONT the game's screen is not the one left"
 }
 
 run_game
@@ -89,7 +96,7 @@ answer "$pull_prompt" Enter
 sleep 1
 suspend_and_resume
 wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
-wait_for "$coin_prompt" 40
+wait_for "$coin_prompt" "$round_seconds"
 screen_text | grep -qF 'Pays $' || fail "the spin did not finish after fg"
 
 # Larger: the whole screen is drawn again.
@@ -110,7 +117,7 @@ sleep 3
 tm resize-window -t "$E2E_PANE" -x 80 -y 24
 wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
 wait_gone 'Reelix needs a terminal'
-wait_for "$coin_prompt" 40
+wait_for "$coin_prompt" "$round_seconds"
 screen_text | grep -qF 'Pays $' || fail "the spin did not finish after the terminal grew"
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  2  times' || fail "the summary does not count 2 plays"

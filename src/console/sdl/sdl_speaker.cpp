@@ -45,6 +45,8 @@ SdlSpeaker::SdlSpeaker(Clock& clock, Options options) : clock_(clock) {
   gain_ = static_cast<float>(0.8 * v * v * 32767.0);
   bufferFrames_ = std::clamp(options.bufferFrames, 64, 4096);
   scratch_.assign(static_cast<std::size_t>(bufferFrames_), 0.0f);
+  waiting_.reserve(kMaxWaiting);
+  chainSlackFrames_ = std::clamp(options.chainSlackFrames, 0, 48000);
   idleCloseNs_ = std::max<std::int64_t>(options.idleCloseNs, 0);
 }
 
@@ -74,7 +76,7 @@ bool SdlSpeaker::openDevice() {
   }
   sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Reelix");
   quietAlsa();
-  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!subsystemKept_.load(std::memory_order_relaxed) && sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failed_ = true;
     whyNot_ = sdl->GetError();
     return false;
@@ -109,10 +111,42 @@ void SdlSpeaker::giveBack(bool closeDevice) {
   SDL_AudioDeviceID dev = closeDevice ? device_ : 0;
   device_ = 0;
   if (closer_.joinable()) closer_.join();
-  closer_ = std::thread([sdl, dev] {
+  closerDone_.store(false, std::memory_order_relaxed);
+  subsystemKept_.store(false, std::memory_order_relaxed);
+  tonesWaiting_.store(false, std::memory_order_relaxed);
+  closer_ = std::thread([this, sdl, dev] {
     if (dev != 0) sdl->CloseAudioDevice(dev);
-    sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    // A tone that came while the device closed is not kept waiting for the
+    // subsystem to go and come back as well.
+    if (dev != 0 && tonesWaiting_.load(std::memory_order_acquire))
+      subsystemKept_.store(true, std::memory_order_relaxed);
+    else
+      sdl->QuitSubSystem(SDL_INIT_AUDIO);
+    closerDone_.store(true, std::memory_order_release);
   });
+}
+
+bool SdlSpeaker::closing() const {
+  return closer_.joinable() && !closerDone_.load(std::memory_order_acquire);
+}
+
+// Tones that came while the device was being given back, once that is done:
+// the device opens again and they sound as they were asked for, the first as
+// soon as the stream allows and the others as far after it as they came.
+void SdlSpeaker::placeWaiting() {
+  if (waiting_.empty() || closing()) return;
+  std::vector<Waiting> tones;
+  tones.swap(waiting_);
+  if (openDevice()) {
+    const double now = frameNow();
+    const double first = now + leadFrames(tones.front().startNs);
+    for (const Waiting& w : tones)
+      place(w.frequencyHz, w.startNs, w.endNs,
+            first + static_cast<double>(w.startNs - tones.front().startNs) * kSampleRate / 1e9,
+            now);
+  }
+  tones.clear();
+  waiting_.swap(tones);  // keeps its room
 }
 
 SdlSpeaker::~SdlSpeaker() {
@@ -121,10 +155,16 @@ SdlSpeaker::~SdlSpeaker() {
 }
 
 std::int64_t SdlSpeaker::housekeepingDueNs() {
+  // Tones waiting for the device to be given back look again every millisecond.
+  if (!waiting_.empty()) return clock_.monotonicNs() + 1'000'000;
   return device_ != 0 ? lastEndNs_ + idleCloseNs_ : Clock::kUntilKey;
 }
 
 void SdlSpeaker::housekeeping() {
+  if (!waiting_.empty()) {
+    placeWaiting();
+    return;
+  }
   if (device_ != 0 && clock_.monotonicNs() >= housekeepingDueNs()) giveBack(true);
 }
 
@@ -167,29 +207,55 @@ double SdlSpeaker::frameNow() const {
 }
 
 void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) {
-  if (!openDevice()) return;
   lastEndNs_ = std::max(lastEndNs_, endNs);
-  double now = frameNow();
-  // A tone after a pause goes one buffer beyond what the callback may already
-  // have rendered (up to a buffer ahead of now), moved by however far its
-  // start lies from the present on the game's clock. The chain after it then
-  // has at least a buffer's slack for the game thread waking late, or for a
-  // device that consumes a little faster than the steady clock runs. Each
-  // tone that came too late all the same adds a quarter buffer, up to one more.
+  // Giving the device back takes a while (SDL joins its audio and
+  // device-watching threads): the game does not wait for it, its tones do.
+  if (closing() && !failed_) {
+    if (waiting_.size() < kMaxWaiting) waiting_.push_back({frequencyHz, startNs, endNs});
+    tonesWaiting_.store(true, std::memory_order_release);
+    return;
+  }
+  placeWaiting();
+  if (!openDevice()) return;
+  const double now = frameNow();
+  place(frequencyHz, startNs, endNs, now + leadFrames(startNs), now);
+}
+
+// A tone after a pause goes one buffer beyond the frame the callback is at (it
+// may have rendered up to a buffer ahead of now) and the chain's slack beyond
+// that. The chain after it then has that slack for the game thread waking
+// late, or for a device that consumes a little faster than the steady clock
+// runs. Each tone that came too late all the same adds a quarter of the slack,
+// up to one more. A tone whose start lies in the past on the game's clock
+// (the device took that long to open, or to be given back first) has that
+// much more slack already, since the game's next tones come that much earlier
+// than their place: the lead is that much shorter, but never less than the
+// buffer and the width of a step.
+double SdlSpeaker::leadFrames(std::int64_t startNs) const {
   int late = std::min(lateTones_.load(std::memory_order_relaxed), 4);
-  double lead = bufferFrames_ * (2.0 + 0.25 * late);
-  double fresh =
-      now + lead + static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
-  ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, fresh);
+  double slack = chainSlackFrames_ * (1.0 + 0.25 * late) +
+                 static_cast<double>(startNs - clock_.monotonicNs()) * kSampleRate / 1e9;
+  return bufferFrames_ + std::max(slack, 2.0 * SquareRenderer::kStepHalfWidth);
+}
+
+void SdlSpeaker::place(double frequencyHz, std::int64_t startNs, std::int64_t endNs,
+                       double freshFrame, double frameAtCall) {
+  ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, freshFrame);
   if (!queue_.push(Command{false, e})) {
     timeline_.breakChain();
     return;
   }
-  if (placeHook_) placeHook_(placeUser_, e, now);
+  if (placeHook_) placeHook_(placeUser_, e, frameAtCall);
 }
 
 void SdlSpeaker::stop() {
-  timeline_.breakChain();
+  if (!waiting_.empty()) {
+    // The device is being given back: let it go, and the subsystem with it.
+    waiting_.clear();
+    if (closer_.joinable()) closer_.join();
+    if (subsystemKept_.load(std::memory_order_relaxed) && device_ == 0) giveBack(false);
+  }
+  timeline_.stop();
   if (device_ != 0) queue_.push(Command{true, {}});
 }
 

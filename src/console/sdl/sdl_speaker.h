@@ -18,12 +18,16 @@ namespace reelix {
 class SdlSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate = 48000;
-  // 384 frames (8 ms): a tone after a pause is placed two buffers ahead of the
-  // callback, and the device holds about one more, so the sound leaves the
-  // device within about 25 ms of the call; a chain of tones keeps a buffer of
-  // slack for the game thread waking late. The audio thread wakes 125 times a
-  // second, but only while the device is open (see kDefaultIdleCloseNs).
-  static constexpr int kDefaultBufferFrames = 384;
+  // 240 frames (5 ms) a buffer. A tone after a pause is placed a buffer and
+  // the chain's slack beyond the frame the callback is at: the buffer, since
+  // the callback may already have rendered that far; the slack, for the game
+  // thread waking late to place the next tone of the chain. So the sound is
+  // due in the stream 13 ms after the call, and leaves a device that holds one
+  // more buffer within about 18 ms. The audio thread wakes 200 times a second,
+  // but only while the device is open (see kDefaultIdleCloseNs).
+  static constexpr int kDefaultBufferFrames = 240;
+  // 384 frames (8 ms).
+  static constexpr int kDefaultChainSlackFrames = 384;
   static constexpr int kDefaultVolume = 35;
 
   // An open device renders silence whenever no tone sounds, and SDL's audio
@@ -34,6 +38,7 @@ class SdlSpeaker final : public Speaker {
   struct Options {
     int volume = kDefaultVolume;  // 0 to 100
     int bufferFrames = kDefaultBufferFrames;
+    int chainSlackFrames = kDefaultChainSlackFrames;
     std::int64_t idleCloseNs = kDefaultIdleCloseNs;
   };
   // Opens the default device of SDL's audio driver now. Without one, returns
@@ -64,6 +69,7 @@ class SdlSpeaker final : public Speaker {
   using PlaceHook = void (*)(void* user, const ToneEvent& tone, double frameNow);
   void setPlaceHook(PlaceHook hook, void* user);
   int bufferFrames() const { return bufferFrames_; }
+  int chainSlackFrames() const { return chainSlackFrames_; }
   // Tones that reached the callback after their place had been rendered, so
   // that they (and their chain) sounded late.
   int lateTones() const { return lateTones_.load(std::memory_order_relaxed); }
@@ -72,6 +78,11 @@ class SdlSpeaker final : public Speaker {
   SdlSpeaker(Clock& clock, Options options);
   bool openDevice();
   void giveBack(bool closeDevice);
+  bool closing() const;
+  void placeWaiting();
+  double leadFrames(std::int64_t startNs) const;
+  void place(double frequencyHz, std::int64_t startNs, std::int64_t endNs, double freshFrame,
+             double frameAtCall);
   struct Command {
     bool stop = false;
     ToneEvent tone;
@@ -86,12 +97,24 @@ class SdlSpeaker final : public Speaker {
   bool failed_ = false;
   std::string whyNot_;
   int bufferFrames_ = kDefaultBufferFrames;
+  int chainSlackFrames_ = kDefaultChainSlackFrames;
   std::int64_t idleCloseNs_ = kDefaultIdleCloseNs;
   std::int64_t lastEndNs_ = 0;
   float gain_ = 0;
   // Closes a device and gives the audio subsystem back, which waits for SDL's
   // audio and device-watching threads: the game does not wait with them.
   std::thread closer_;
+  std::atomic<bool> closerDone_{true};
+  std::atomic<bool> tonesWaiting_{false};
+  // The closer left the audio subsystem up for the tones waiting.
+  std::atomic<bool> subsystemKept_{false};
+  // Tones asked for while the device is being given back.
+  struct Waiting {
+    double frequencyHz;
+    std::int64_t startNs, endNs;
+  };
+  static constexpr std::size_t kMaxWaiting = 256;
+  std::vector<Waiting> waiting_;
 
   // Game thread.
   ToneTimeline timeline_{kSampleRate};

@@ -54,12 +54,13 @@ ToneEvent ToneTimeline::place(double frequencyHz, std::int64_t startNs, std::int
     e.anchored = false;
   } else {
     anchorNs_ = startNs;
-    anchorFrame_ = frameForNewChain;
+    anchorFrame_ = std::max(frameForNewChain, lastEndFrame_);
     e.anchored = true;
   }
   e.startFrame = framesAfterAnchor(startNs);
   e.endFrame = framesAfterAnchor(endNs);
   lastEndNs_ = endNs;
+  lastEndFrame_ = e.endFrame;
   chained_ = true;
   return e;
 }
@@ -102,9 +103,17 @@ float SquareRenderer::step(double x) const {
 }
 
 double SquareRenderer::add(ToneEvent tone) {
-  if (tone.anchored) shift_ = 0;
+  if (tone.anchored) {
+    shift_ = 0;
+    // A new chain waits for the tone before it to end, as a chain moved by a
+    // late tone may still be sounding where this one was placed.
+    if (!tones_.empty() && tones_.back().endFrame > tone.startFrame)
+      shift_ = tones_.back().endFrame - tone.startFrame;
+  }
   double start = tone.startFrame + shift_;
-  const auto first = static_cast<double>(next_);
+  // A step begins half its width before its edge: a tone that starts closer
+  // to the next frame than that has lost the first part of its first step.
+  const auto first = static_cast<double>(next_) + kStepHalfWidth - 1;
   double late = 0;
   if (start < first) {
     late = first - start;
@@ -115,9 +124,6 @@ double SquareRenderer::add(ToneEvent tone) {
   if (!(length > 0)) return late;
   tone.startFrame = start;
   tone.endFrame = start + length;
-  if (!tones_.empty() && tones_.back().endFrame > start) {
-    tones_.back().endFrame = std::max(start, tones_.back().startFrame);
-  }
   tones_.push_back(tone);
   return late;
 }

@@ -24,7 +24,9 @@ struct ToneEvent {
 // Maps the game's steady clock onto audio frames. A tone that starts where the
 // one before it ended continues that tone's chain: its frames come from the
 // time since the chain's first tone, so lengths add up without rounding drift.
-// Any other tone starts a new chain at the frame the caller gives.
+// Any other tone starts a new chain at the frame the caller gives, but never
+// before the last tone placed has ended: a stream that runs behind the steady
+// clock would otherwise bring a new chain's place inside the tone before it.
 class ToneTimeline {
  public:
   explicit ToneTimeline(double sampleRate) : rate_(sampleRate) {}
@@ -32,6 +34,12 @@ class ToneTimeline {
                   double frameForNewChain);
   // The next tone starts a new chain.
   void breakChain() { chained_ = false; }
+  // The tones placed so far are silenced: the next chain need not wait for
+  // their end.
+  void stop() {
+    chained_ = false;
+    lastEndFrame_ = kNoFrame;
+  }
 
  private:
   double framesAfterAnchor(std::int64_t ns) const;
@@ -41,6 +49,8 @@ class ToneTimeline {
   std::int64_t lastEndNs_ = 0;
   std::int64_t anchorNs_ = 0;
   double anchorFrame_ = 0;
+  static constexpr double kNoFrame = -1e300;
+  double lastEndFrame_ = kNoFrame;
 };
 
 class SquareRenderer {
@@ -54,9 +64,12 @@ class SquareRenderer {
   static constexpr int kStepHalfWidth = 8;
 
   // Adds a tone; tones come in time order. A tone that arrives after the
-  // renderer has passed its start is moved to the first frame not yet
-  // rendered, and the tones chained to it move with it. Returns how many
-  // frames this tone was moved by its own lateness (0 when on time).
+  // renderer has passed its start (or come closer to it than half a step) is
+  // moved to the first place it can still be drawn whole, and the tones
+  // chained to it move with it; so is a new chain
+  // placed before the end of the tone before it (which keeps its length).
+  // Returns how many frames this tone was moved by its own lateness (0 when
+  // on time).
   double add(ToneEvent tone);
   // Silences what is sounding from the next frame to be rendered, and drops
   // every tone placed after it.

@@ -36,6 +36,11 @@ struct TerminalCaps {
   // CSI n X erases n cells from the cursor in the current background (ech),
   // without moving the cursor.
   bool eraseChars = false;
+  // A line feed moves the cursor down one row and no further (terminfo's cud1
+  // is "\n"; output is not post-processed).
+  bool lineFeedDown = true;
+  // A backspace moves the cursor left one column (terminfo's cub1 is "\b").
+  bool backspaceLeft = true;
   std::string hideCursor = "\x1b[?25l";
   std::string showCursor = "\x1b[?25h";
   // Clears the screen and homes the cursor.
@@ -50,6 +55,14 @@ class FrameWriter {
   // Runs of at least this many blanks are erased (where the terminal can)
   // rather than written.
   static constexpr int kMinErasedRun = 8;
+  // Runs of changed cells in up to this many colours may be drawn in layers
+  // (see drawLayered).
+  static constexpr int kMaxLayers = 4;
+  // Frames of up to this many runs of changed cells draw them nearest first.
+  static constexpr std::size_t kMaxOrderedRuns = 24;
+  // Runs of changed cells in a row this close (the gap in columns, plus one)
+  // are one span, drawn left to right.
+  static constexpr int kSpanGap = 5;
   // A software blink phase lasts this long: the blinking cells go on and off
   // together a little over twice a second.
   static constexpr std::int64_t kBlinkPhaseNs = 250'000'000;
@@ -88,10 +101,23 @@ class FrameWriter {
     bool known = false;
   };
 
+  using Row = std::array<Drawn, CellScreen::kCols>;
+
   Drawn resolve(const Cell& c, bool blinkOn) const;
   bool looksSame(const Drawn& a, const Drawn& b) const;
+  bool changed(int row, int col, const Row& want) const;
+  // The shortest bytes that take the cursor from where it is to (row, col).
+  std::string motion(int row, int col) const;
   void moveTo(std::string& out, int row, int col);
   void setPen(std::string& out, const Drawn& d);
+  void put(std::string& out, int row, int col, const Drawn& d);
+  // One way of drawing a frame (see frame()).
+  std::string draw(const CellScreen& screen, CursorState cursor, bool blinkOn, int rows);
+  // Draws the changed cells first..last of a row (all of them changed) the
+  // cheaper of two ways; returns the next column to look at.
+  int drawRun(std::string& out, int row, int first, int last, const Row& want);
+  int drawInTurn(std::string& out, int row, int first, int last, const Row& want);
+  bool drawLayered(std::string& out, int row, int first, int last, const Row& want);
 
   TerminalCaps caps_;
   std::array<Drawn, CellScreen::kRows * CellScreen::kCols> shown_{};
@@ -99,7 +125,11 @@ class FrameWriter {
   Pen pen_;
   int curRow_ = 0;  // 0: not known
   int curCol_ = 0;
-  int cursorShown_ = -1;  // -1 not known, else 0 or 1
+  int cursorShown_ = -1;      // -1 not known, else 0 or 1
+  bool layers_ = true;        // drawLayered may be used in this frame
+  bool layered_ = false;      // and was
+  bool nearestFirst_ = true;  // the runs of this frame may be drawn nearest first
+  bool ordered_ = false;      // and were
 };
 
 // The ASCII stand-in for a code-page-437 glyph, for terminals that take no UTF-8.

@@ -349,6 +349,10 @@ TerminalSettings readSettings(int fd) {
     s.caps.colours = colours < 0 ? 0 : colours;
     s.caps.backColourErase = ::tigetflag(const_cast<char*>("bce")) > 0;
     s.caps.eraseChars = !capString("ech").empty();
+    // The single-step moves the writer uses as they are, where the description
+    // names them so.
+    s.caps.lineFeedDown = capString("cud1") == "\n";
+    s.caps.backspaceLeft = capString("cub1") == "\b";
     smcup = capString("smcup");
     rmcup = capString("rmcup");
     rmam = capString("rmam");

@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "console/headless/headless_host.h"
+#include "support/edge_finder.h"
 
 namespace reelix {
 namespace {
@@ -31,29 +32,7 @@ class RealClock final : public Clock {
   }
 };
 
-// Where the speaker switches level in a recording: the steps stand out as
-// large sample-to-sample jumps, far above the DC blocker's slow drift.
-struct Edge {
-  double at;  // frame
-  bool rising;
-};
-std::vector<Edge> edgesIn(const std::vector<std::int16_t>& s, double stepSize) {
-  std::vector<Edge> edges;
-  std::vector<double> d(s.size(), 0.0);
-  for (std::size_t i = 1; i < s.size(); ++i) d[i] = static_cast<double>(s[i]) - s[i - 1];
-  for (std::size_t i = 4; i + 4 < s.size(); ++i) {
-    double a = std::fabs(d[i]);
-    if (a < 0.3 * stepSize || a < std::fabs(d[i - 1]) || a <= std::fabs(d[i + 1])) continue;
-    // The centre of the step, from the jumps around it.
-    double sum = 0, moment = 0;
-    for (std::size_t j = i - 4; j <= i + 4; ++j) {
-      sum += d[j];
-      moment += d[j] * static_cast<double>(j);
-    }
-    edges.push_back({moment / sum - 0.5, d[i] > 0});
-  }
-  return edges;
-}
+using Edge = RecordedEdge;
 
 class DiskSpeakerTest : public ::testing::Test {
  protected:
@@ -88,8 +67,10 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
   std::string why;
   SdlSpeaker::Options options;
   options.volume = 100;
-  // The larger buffer gives the chain more slack on a busy test machine.
-  options.bufferFrames = 512;
+  // What sounds is checked here, not how soon: a long slack for the chain
+  // keeps a busy machine's late wake-ups from moving a tone (the speaker
+  // counts every tone that came too late all the same).
+  options.chainSlackFrames = 4800;
   auto speaker = SdlSpeaker::open(clock, options, why);
   ASSERT_NE(speaker, nullptr) << why;
   {
@@ -104,7 +85,7 @@ TEST_F(DiskSpeakerTest, CoinClinksComeOutWithTheirLengthsAndPitchesAndNoSeam) {
       clock.sleepUntil(begin + 55'000'000, false);
     }
     console.beep();  // waits for the last tone
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
   EXPECT_EQ(speaker->lateTones(), 0);
   speaker.reset();  // closes the device: the file is complete
@@ -182,6 +163,56 @@ TEST_F(DiskSpeakerTest, AnIdleDeviceIsGivenBackAndOpenedAgainForTheNextTone) {
     EXPECT_NEAR(edges[i].at - edges[i - 1].at, 40, 0.25) << i;
 }
 
+TEST_F(DiskSpeakerTest, TonesAskedForWhileTheDeviceIsGivenBackSoundOnceItIs) {
+  RealClock clock;
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  options.idleCloseNs = 50'000'000;
+  const int threadsBefore = threadsInProcess();
+  auto speaker = SdlSpeaker::openOnFirstTone(clock, options);
+  std::int64_t t = clock.monotonicNs();
+  speaker->tone(400, t, t + 20'000'000);
+  ASSERT_TRUE(speaker->deviceOpen()) << speaker->whyNot();
+  clock.sleepUntil(speaker->housekeepingDueNs(), false);
+  speaker->housekeeping();  // the device is being given back
+  ASSERT_FALSE(speaker->deviceOpen());
+
+  // A clink asked for at once waits for that, not the game.
+  t = clock.monotonicNs();
+  const std::int64_t half = 6'593'407;  // 0.12 tick
+  speaker->tone(1250, t, t + half);
+  speaker->tone(1000, t + half, t + 2 * half);
+  EXPECT_FALSE(speaker->deviceOpen());
+  for (int i = 0; i < 2000 && !speaker->deviceOpen(); ++i) {
+    // The console wakes soon to let it go on.
+    EXPECT_LT(speaker->housekeepingDueNs(), clock.monotonicNs() + 20'000'000);
+    clock.sleepUntil(clock.monotonicNs() + 1'000'000, false);
+    speaker->housekeeping();
+  }
+  ASSERT_TRUE(speaker->deviceOpen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Given back again, with the audio subsystem that was kept for the clink.
+  speaker->housekeeping();
+  EXPECT_FALSE(speaker->deviceOpen());
+  for (int i = 0; i < 200 && threadsInProcess() > threadsBefore; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(threadsInProcess(), threadsBefore);
+  EXPECT_EQ(speaker->lateTones(), 0);
+  speaker.reset();
+
+  // The new device's recording holds the clink whole: 1250 Hz, then 1000 Hz
+  // from where it ended.
+  std::vector<Edge> edges = edgesIn(recording(), 0.8 * 32767);
+  ASSERT_EQ(edges.size(), 30u);
+  const double s0 = edges.front().at, first = 0.12 / 18.2 * 48000;
+  for (std::size_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(edges[i].rising, i % 2 == 0) << i;
+    const double want =
+        i < 17 ? 19.2 * static_cast<double>(i) : first + 24.0 * static_cast<double>(i - 16);
+    EXPECT_NEAR(edges[i].at - s0, want, 0.25) << i;
+  }
+}
+
 TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
   RealClock clock;
   std::string why;
@@ -201,12 +232,22 @@ TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
   std::vector<Edge> edges = edgesIn(rec, 0.8 * 32767);
   ASSERT_GT(edges.size(), 10u);
   // Only the 400 Hz tone sounded (an edge every 60 frames), never the 500 Hz
-  // one queued after it, and the recording ends in silence. The cut falls on a
-  // buffer's start, anywhere in a half period; when it lies a few frames from
-  // an edge the two steps blur into each other, so the last three edges found
-  // are not measured.
-  for (std::size_t i = 1; i + 3 < edges.size(); ++i)
+  // one queued after it, and the recording ends in silence. The cut falls on
+  // a buffer's start, anywhere in a half period: if the speaker was high
+  // there, the last edge is the fall at the cut (a cut a few frames after a
+  // rise makes a pulse too narrow to place, and neither edge is found).
+  for (std::size_t i = 1; i + 1 < edges.size(); ++i) {
     EXPECT_NEAR(edges[i].at - edges[i - 1].at, 60, 0.25) << i;
+    EXPECT_NE(edges[i].rising, edges[i - 1].rising) << i;
+  }
+  const Edge& last = edges.back();
+  const double gap = last.at - edges[edges.size() - 2].at;
+  EXPECT_FALSE(last.rising);
+  if (std::fabs(gap - 60) > 0.25) {
+    EXPECT_LT(gap, 60);
+    const double n = options.bufferFrames;
+    EXPECT_NEAR(last.at - n * std::round(last.at / n), 0, 0.25) << last.at;
+  }
   EXPECT_LT(edges.back().at + 2400, static_cast<double>(rec.size()));
   for (std::size_t i = rec.size() - 100; i < rec.size(); ++i) ASSERT_EQ(rec[i], 0) << i;
 }

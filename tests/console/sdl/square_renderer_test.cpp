@@ -148,21 +148,43 @@ TEST(SquareRenderer, AboveNyquistIsSilence) {
   EXPECT_GT(*std::max_element(v.begin(), v.end()), 0.5f);
 }
 
+TEST(SquareRenderer, ANewChainWaitsForAChainMovedByALateTone) {
+  SquareRenderer r(kRate, 0);
+  std::vector<float> head(1000);
+  r.render(head.data(), head.size());
+  r.add({900, 1100, 1000});   // late: sounds from 1007 to 1207
+  r.add({1150, 1350, 2000});  // a new chain placed inside it
+  auto v = renderAll(r, 1000);
+  Crossings x = crossings(v);
+  // 1000 Hz for all of its 200 frames (falls at 31, 79, 127, 175), then
+  // 2000 Hz from 207 (high from 199 on, its first fall at 219) for its 200.
+  ASSERT_GE(x.falls.size(), 5u);
+  EXPECT_NEAR(x.falls[3], 175, 0.05);
+  EXPECT_NEAR(x.falls[4], 219, 0.05);
+  EXPECT_NEAR(x.falls.back(), 407, 0.05);
+}
+
 TEST(SquareRenderer, LateChainMovesAsOneAndStopSilencesEverything) {
   SquareRenderer r(kRate, 0);
   std::vector<float> head(1000);
   r.render(head.data(), head.size());
-  // Placed for frames already gone: the chain starts at the next frame and
-  // keeps its seam.
-  r.add({900, 1100, 1000});
-  r.add({1100, 1300, 1000, false});
+  // Placed for frames already gone: the chain starts where its first step
+  // can still be drawn whole, 7 frames on from the next one, and keeps
+  // its seam. So does a tone that would start within that half step.
+  EXPECT_DOUBLE_EQ(r.add({900, 1100, 1000}), 107);
+  EXPECT_DOUBLE_EQ(r.add({1100, 1300, 1000, false}), 0);
   auto v = renderAll(r, 1000);
-  EXPECT_NEAR(v[0], 0.5f, 0.01f);  // the first edge, half way up at the first new frame
+  EXPECT_NEAR(v[0], 0.0f, 0.001f);
+  EXPECT_NEAR(v[7], 0.5f, 0.01f);  // the first edge, half way up
   Crossings x = crossings(v);
   ASSERT_FALSE(x.rises.empty());
-  EXPECT_NEAR(x.falls[0], 24, 0.05);
-  EXPECT_NEAR(x.rises[0], 48, 0.05);
-  EXPECT_NEAR(x.falls.back(), 400, 0.05);  // both tones, 400 frames in all
+  EXPECT_NEAR(x.falls[0], 31, 0.05);
+  EXPECT_NEAR(x.rises[1], 55, 0.05);
+  EXPECT_NEAR(x.falls.back(), 407, 0.05);  // both tones, 400 frames in all
+  SquareRenderer close(kRate, 0);
+  close.render(head.data(), head.size());
+  EXPECT_DOUBLE_EQ(close.add({1003, 1100, 1000}), 4);
+  EXPECT_DOUBLE_EQ(close.add({1300, 1400, 1000}), 0);
   // Stop cuts the sounding tone and drops the one queued after it.
   SquareRenderer s(kRate, 0);
   s.add({0, 5000, 400});
@@ -192,12 +214,31 @@ TEST(ToneTimeline, BackToBackTonesAddUpWithoutDrift) {
   // 10000 clicks: the end is where the total time says, not 10000 rounded lengths.
   EXPECT_NEAR(last.endFrame, 1234.5 + 10000.0 * click * kRate / 1e9, 1e-6);
   // After a pause the tone starts a new chain where it is told.
-  ToneEvent again = t.place(400, ns + click + 1, ns + 2 * click, 777);
+  ToneEvent again = t.place(400, ns + click + 1, ns + 2 * click, last.endFrame + 500);
   EXPECT_TRUE(again.anchored);
-  EXPECT_DOUBLE_EQ(again.startFrame, 777);
+  EXPECT_DOUBLE_EQ(again.startFrame, last.endFrame + 500);
   t.breakChain();
-  ToneEvent afterStop = t.place(400, ns + 2 * click, ns + 3 * click, 999);
-  EXPECT_TRUE(afterStop.anchored);
+  ToneEvent broken = t.place(400, ns + 2 * click, ns + 3 * click, again.endFrame + 7);
+  EXPECT_TRUE(broken.anchored);
+  EXPECT_DOUBLE_EQ(broken.startFrame, again.endFrame + 7);
+}
+
+TEST(ToneTimeline, ANewChainNeverStartsInsideTheToneBeforeIt) {
+  // A stream that runs behind the steady clock gives a new chain a place
+  // before the end of the last tone: it waits for that end, and keeps its
+  // length. After a stop nothing is sounding, and the place stands.
+  ToneTimeline t(kRate);
+  ToneEvent a = t.place(1250, 0, 5'000'000, 1000);  // 240 frames
+  ASSERT_DOUBLE_EQ(a.endFrame, 1240);
+  ToneEvent b = t.place(700, 6'000'000, 10'000'000, 1200);
+  EXPECT_TRUE(b.anchored);
+  EXPECT_DOUBLE_EQ(b.startFrame, 1240);
+  EXPECT_DOUBLE_EQ(b.endFrame, 1240 + 192);
+  ToneEvent c = t.place(700, 10'000'000, 12'000'000, 0);  // chained: follows b
+  EXPECT_DOUBLE_EQ(c.startFrame, b.endFrame);
+  t.stop();
+  ToneEvent d = t.place(400, 13'000'000, 14'000'000, 1300);
+  EXPECT_DOUBLE_EQ(d.startFrame, 1300);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -23,9 +24,13 @@ class MiniTerminal {
     int bg = 0;
     bool blink = false;
   };
-  explicit MiniTerminal(bool boldBright) : boldBright_(boldBright) {}
+  // relative: line feeds and backspaces may move the cursor.
+  explicit MiniTerminal(bool boldBright, bool relative = true)
+      : boldBright_(boldBright), relative_(relative) {}
 
   void play(const std::string& bytes) {
+    mostWrites_ = 0;
+    writes_.fill(0);
     std::size_t i = 0;
     while (i < bytes.size()) {
       unsigned char b = static_cast<unsigned char>(bytes[i]);
@@ -46,7 +51,13 @@ class MiniTerminal {
         col_ = 1;
         ++i;
       } else if (b == '\n') {
+        ASSERT_TRUE(relative_) << "a line feed";
+        ASSERT_LT(row_, 25) << "a line feed at the last row scrolls";
         ++row_;
+        ++i;
+      } else if (b == '\b') {
+        ASSERT_TRUE(relative_) << "a backspace";
+        if (col_ > 1) --col_;
         ++i;
       } else {
         ASSERT_GE(b, 0x20) << "control byte " << int(b);
@@ -57,6 +68,7 @@ class MiniTerminal {
         ASSERT_LE(col_, 80);
         Cell& c = cells_[(row_ - 1) * 80 + (col_ - 1)];
         c.glyph = bytes.substr(i, len);
+        mostWrites_ = std::max(mostWrites_, ++writes_[(row_ - 1) * 80 + (col_ - 1)]);
         c.fg = fg_ + (bright_ || bold_ ? 8 : 0);
         c.bg = bg_;
         c.blink = blink_;
@@ -70,6 +82,8 @@ class MiniTerminal {
   int row() const { return row_; }
   int col() const { return col_; }
   bool syncOpen() const { return sync_; }
+  // The most times one cell was written in the last play.
+  int mostWrites() const { return mostWrites_; }
 
  private:
   std::vector<int> numbers(const std::string& params) {
@@ -97,8 +111,17 @@ class MiniTerminal {
         row_ = n[0] < 1 ? 1 : n[0];
         col_ = n.size() < 2 || n[1] < 1 ? 1 : n[1];
         break;
+      case 'A':
+        row_ = std::max(1, row_ - (n[0] < 1 ? 1 : n[0]));
+        break;
+      case 'B':
+        row_ = std::min(25, row_ + (n[0] < 1 ? 1 : n[0]));
+        break;
       case 'C':
-        col_ += n[0] < 1 ? 1 : n[0];
+        col_ = std::min(80, col_ + (n[0] < 1 ? 1 : n[0]));
+        break;
+      case 'D':
+        col_ = std::max(1, col_ - (n[0] < 1 ? 1 : n[0]));
         break;
       case 'X':
         for (int k = 0; k < (n[0] < 1 ? 1 : n[0]) && col_ + k <= 80; ++k)
@@ -157,7 +180,10 @@ class MiniTerminal {
     }
   }
   bool boldBright_;
+  bool relative_;
   std::array<Cell, 2000> cells_{};
+  std::array<int, 2000> writes_{};
+  int mostWrites_ = 0;
   int row_ = 1, col_ = 1, fg_ = 7, bg_ = 0;
   bool bold_ = false, bright_ = false, blink_ = false, cursorVisible_ = true, sync_ = false;
 };
@@ -209,6 +235,28 @@ void scribble(CellScreen& s, std::uint32_t& seed, int count) {
   }
 }
 
+// Runs of cells on one background in a few alternating colours (as the
+// marquee's dots), with blanks and blocks among them, some blinking, some
+// reaching the last column.
+void stripes(CellScreen& s, std::uint32_t& seed, int count) {
+  static const std::uint8_t glyphs[] = {'.', '.', 'x', ' ', 219, 220, 205, 0};
+  for (int i = 0; i < count; ++i) {
+    const int r = 1 + static_cast<int>(lcg(seed) % 25);
+    const int len = 4 + static_cast<int>(lcg(seed) % 40);
+    const int first = lcg(seed) % 4 == 0 ? 81 - len : 1 + static_cast<int>(lcg(seed) % 40);
+    const int colours = 2 + static_cast<int>(lcg(seed) % 4);
+    const int base = static_cast<int>(lcg(seed) % 16), bg = static_cast<int>(lcg(seed) % 8);
+    const int blink = lcg(seed) % 3 == 0 ? 16 : 0;
+    for (int k = 0; k < len && first + k <= 80; ++k) {
+      const std::uint8_t ch = lcg(seed) % 5 == 0 ? glyphs[lcg(seed) % 8] : '.';
+      // Now and then a cell on another background, or blinking otherwise.
+      const int cellBg = lcg(seed) % 9 == 0 ? (bg + 1) % 8 : bg;
+      const int cellBlink = lcg(seed) % 9 == 0 ? 16 - blink : blink;
+      s.at(r, first + k) = Cell{ch, makeAttr(cellBlink + (base + 5 * (k % colours)) % 16, cellBg)};
+    }
+  }
+}
+
 TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
   struct Setup {
     const char* name;
@@ -216,8 +264,13 @@ TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
     bool linuxConsole;
     BlinkMode blink;
     bool trueColour = false;
+    bool relative = true;  // line feed and backspace move the cursor
+    bool erase = false;
   };
   const Setup setups[] = {
+      {"erasing, no line feed or backspace moves", 256, false, BlinkMode::Software, false, false,
+       true},
+      {"erasing, true colour, terminal blink", 256, false, BlinkMode::Terminal, true, true, true},
       {"16 colours, software blink", 256, false, BlinkMode::Software},
       {"8 colours, bold for bright", 8, false, BlinkMode::Software},
       {"Linux console", 8, true, BlinkMode::Software},
@@ -233,18 +286,111 @@ TEST(FrameWriter, TerminalAlwaysShowsTheModel) {
     caps.linuxConsole = setup.linuxConsole;
     caps.blink = setup.blink;
     caps.trueColour = setup.trueColour;
+    caps.lineFeedDown = caps.backspaceLeft = setup.relative;
+    caps.eraseChars = setup.erase;
     FrameWriter w(caps);
-    MiniTerminal t(!setup.trueColour && (setup.colours < 16 || setup.linuxConsole));
+    MiniTerminal t(!setup.trueColour && (setup.colours < 16 || setup.linuxConsole), setup.relative);
     CellScreen s;
     std::uint32_t seed = 7;
-    for (int step = 0; step < 60; ++step) {
-      scribble(s, seed, step == 0 ? 2000 : static_cast<int>(lcg(seed) % 40));
+    for (int step = 0; step < 90; ++step) {
+      if (step % 2 == 0)
+        scribble(s, seed, step == 0 ? 2000 : static_cast<int>(lcg(seed) % 40));
+      else
+        stripes(s, seed, 1 + static_cast<int>(lcg(seed) % 4));
       bool on = step % 3 != 0;
-      if (step == 30) w.invalidate();
+      if (step == 30 || step == 75) w.invalidate();
       t.play(w.frame(s, CursorState{}, on));
       expectShows(t, s, w.caps(), on);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// The marquee: dots in three blinking colours, from a column on.
+void marquee(CellScreen& s, int first) {
+  for (int k = 0; k < 35; ++k)
+    s.at(1, first + k) = Cell{'.', makeAttr(16 + (12 + 3 * (k % 3)) % 16, 0)};
+}
+
+TEST(FrameWriter, ShortWaysThatShowExactlyTheFrame) {
+  struct Case {
+    const char* name;
+    void (*before)(CellScreen&);
+    void (*after)(CellScreen&);
+    std::size_t most;  // bytes
+    bool trueColour = false;
+    BlinkMode blink = BlinkMode::Software;
+    bool relative = true;
+  };
+  auto cabinet = [](CellScreen& s) {
+    marquee(s, 18);
+    for (int row : {5, 7, 9}) {
+      for (int c = 19; c <= 28; ++c) s.at(row, c) = Cell{' ', makeAttr(9, 0)};
+      for (int k = 0; k < 6; ++k)
+        s.at(row, 20 + k) = Cell{static_cast<std::uint8_t>("CHERRY"[k]), makeAttr(9, 0)};
+    }
+  };
+  auto click = [](CellScreen& s) {
+    const char* words[] = {"RAVEN ", "BELL  ", "ACORN "};
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 6; ++k)
+        s.at(5 + 2 * r, 20 + k).ch = static_cast<std::uint8_t>(words[r][k]);
+  };
+  const Case cases[] = {
+      // In turn: a colour change at every dot, 217 bytes.
+      {"the marquee's dots come on", cabinet, nullptr, 175},
+      {"in 24-bit colour", cabinet, nullptr, 230, true},
+      // The first layer ends at the last column, where the cursor is lost.
+      {"at the right edge", [](CellScreen& s) { marquee(s, 46); }, nullptr, 180},
+      {"five colours, drawn in turn",
+       [](CellScreen& s) {
+         for (int k = 0; k < 40; ++k) s.at(3, 10 + k) = Cell{'o', makeAttr(16 + 9 + k % 5, 1)};
+       },
+       nullptr, 260},
+      // Line feeds and steps back between the rows: 7 + 6 + 6 bytes of moves.
+      {"a reel clicks", cabinet, click, 37},
+      {"without line feed or backspace moves", cabinet, click, 39, false, BlinkMode::Software,
+       false},
+      {"the terminal blinks", cabinet, click, 37, false, BlinkMode::Terminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalCaps caps;
+    caps.trueColour = c.trueColour;
+    caps.blink = c.blink;
+    caps.lineFeedDown = caps.backspaceLeft = c.relative;
+    FrameWriter w(caps);
+    MiniTerminal t(false, c.relative);
+    CellScreen s;
+    c.before(s);
+    t.play(w.frame(s, {}, c.after != nullptr));
+    if (c.after) c.after(s);
+    const std::string bytes = w.frame(s, {}, true);
+    t.play(bytes);
+    expectShows(t, s, w.caps(), true);
+    EXPECT_LE(bytes.size(), c.most) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(FrameWriter, ALongFrameWithoutSynchronizedOutputWritesEachCellOnce) {
+  CellScreen s;
+  std::uint32_t seed = 3;
+  scribble(s, seed, 600);
+  marquee(s, 18);
+  for (bool synchronized : {false, true}) {
+    TerminalCaps caps;
+    caps.synchronized = synchronized;
+    FrameWriter w(caps);
+    MiniTerminal t(false);
+    const std::string bytes = w.frame(s, {}, true);
+    ASSERT_GT(bytes.size(), FrameWriter::kWholeFrameBytes);
+    t.play(bytes);
+    expectShows(t, s, w.caps(), true);
+    // Synchronized, the terminal shows only the finished frame: layers may be drawn.
+    if (synchronized)
+      EXPECT_GT(t.mostWrites(), 1);
+    else
+      EXPECT_EQ(t.mostWrites(), 1);
   }
 }
 
@@ -313,7 +459,7 @@ TEST(FrameWriter, ColoursInEachTerminalKind) {
     CellScreen s;
     w.frame(s, {}, true);
     s.at(2, 5) = Cell{'x', makeAttr(c.fg, c.bg)};
-    EXPECT_EQ(w.frame(s, {}, true), std::string("\x1b[2;5H") + c.sgr + "x")
+    EXPECT_EQ(w.frame(s, {}, true), std::string("\n\x1b[4C") + c.sgr + "x")
         << c.colours << " colours, fg " << c.fg << " bg " << c.bg;
   }
 }
@@ -326,10 +472,10 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   s.at(16, 21) = Cell{'W', makeAttr(31, 4)};
   w.frame(s, {}, true);
   std::string off = w.frame(s, {}, false);
-  EXPECT_EQ(off, "\x1b[16;20H\x1b[40m \x1b[41m ");  // blanks in their backgrounds
+  EXPECT_EQ(off, "\b\b\x1b[40m \x1b[41m ");  // blanks in their backgrounds
   EXPECT_TRUE(w.blinksInSoftware(s));
   EXPECT_EQ(w.frame(s, {}, false), "");
-  EXPECT_EQ(w.frame(s, {}, true), "\x1b[16;20H\x1b[91m\xe2\x96\x88\x1b[97mW");
+  EXPECT_EQ(w.frame(s, {}, true), "\b\b\x1b[91m\xe2\x96\x88\x1b[97mW");
 
   TerminalCaps terminal;
   terminal.blink = BlinkMode::Terminal;
@@ -401,8 +547,8 @@ TEST(FrameWriter, WithoutColoursBlinkingStays) {
   EXPECT_FALSE(setsAColour(on)) << on;
   EXPECT_NE(on.find("\xe2\x96\x88W"), std::string::npos);
   EXPECT_TRUE(w.blinksInSoftware(s));
-  EXPECT_EQ(w.frame(s, {}, false), "\x1b[16;20H  ");  // the off phase: blanks
-  EXPECT_EQ(w.frame(s, {}, true), "\x1b[16;20H\xe2\x96\x88W");
+  EXPECT_EQ(w.frame(s, {}, false), "\b\b  ");  // the off phase: blanks
+  EXPECT_EQ(w.frame(s, {}, true), "\b\b\xe2\x96\x88W");
 
   caps.blink = BlinkMode::Terminal;
   FrameWriter t(caps);
