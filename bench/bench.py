@@ -852,11 +852,12 @@ def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
         vr = [r for s in runs for r in s["rounds"]]
         vrep = statistics.median(s["repaint_bytes"] for s in runs)
         add("  with %s" % name,
-            "coin prompt %.3f%%; round %.2f%%; bytes %.2f%% of the repaint (%d rounds)"
+            "coin prompt %.3f%%; round %.2f%%; bytes %.2f%% of the repaint, %d B a spin "
+            "(%d rounds)"
             % (statistics.median(s["wait"]["sched_pct"] for s in runs),
                statistics.median(100.0 * r["sched_ns"] / 1e9 / r["seconds"] for r in vr),
                statistics.median(100.0 * r["bytes"] / (r["frames"] * vrep) for r in vr if r["frames"]),
-               len(vr)),
+               statistics.median(r["bytes"] for r in vr), len(vr)),
             "(schedstat)", None)
 
     exits = [s["exit_status"] for s in sessions] + [
@@ -934,6 +935,9 @@ def main():
     variants["REELIX_BLINK=terminal"] = run_sessions(
         build, 1, vrounds, 5, args.wait, log, {"REELIX_BLINK": "terminal"},
         " (blinking left to the terminal)")
+    variants["COLORTERM=truecolor"] = run_sessions(
+        build, 1, vrounds, 5, min(args.wait, 5.0), log, {"COLORTERM": "truecolor"},
+        " (24-bit colour)")
     variants["starts REELIX_AUDIO=none"] = run_startup(build, max(3, args.starts // 2), log,
                                                        {"REELIX_AUDIO": "none"})
     if uses_sdl(build):
