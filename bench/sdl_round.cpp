@@ -235,6 +235,10 @@ int main() {
   options.volume = 100;
   if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
   if (const char* b = std::getenv("SLACK")) options.chainSlackFrames = std::atoi(b);
+  // A device holds what the callbacks rendered before it plays it: SDL asks
+  // ALSA for a ring of two buffers, so a frame rendered by one callback may
+  // leave the device up to two buffers later.
+  const double deviceMs = 2 * options.bufferFrames / 48.0;
   auto speaker = SdlSpeaker::open(realClock, options, why);
   if (!speaker) {
     std::fprintf(stderr, "no audio: %s\n", why.c_str());
@@ -424,10 +428,8 @@ int main() {
   if (!onsets.empty()) {
     std::printf("onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
                 onsets.front(), onsets[onsets.size() / 2], onsets.back());
-    // A device plays a buffer after the one it is playing: the sound leaves it
-    // about one buffer after its frame is due in the stream.
-    std::printf("onset including the device's buffer: max %.2f ms\n",
-                onsets.back() + options.bufferFrames / 48.0);
+    std::printf("onset including the device's buffer: max %.2f ms (two buffers)\n",
+                onsets.back() + deviceMs);
     // Of it: how far ahead of the stream's position the speaker placed the
     // tone, and how much later than that position foretold the driver's
     // callback came to it.
@@ -492,6 +494,10 @@ int main() {
                        1e6);
       ++k;
     }
+    if (std::getenv("ONSETS"))
+      for (std::size_t i = 0; i < re.size(); ++i)
+        std::printf("  after a give-back, %s: onset %.2f ms\n",
+                    i % 2 == 0 ? "the device closed" : "while it closed", re[i]);
     std::sort(re.begin(), re.end());
     if (std::getenv("ONSETS"))
       for (double o : openMs) std::printf("  opening took %.2f ms\n", o);
@@ -500,8 +506,8 @@ int main() {
       std::printf(
           "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
           "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
-          re.size(), re[re.size() / 2], re.back(), re.back() + options.bufferFrames / 48.0,
-          openMs[openMs.size() / 2], openMs.back());
+          re.size(), re[re.size() / 2], re.back(), re.back() + deviceMs, openMs[openMs.size() / 2],
+          openMs.back());
   }
 
   // The audio thread while nothing sounds, on the dummy driver.

@@ -22,9 +22,10 @@ class SdlSpeaker final : public Speaker {
   // the chain's slack beyond the frame the callback is at: the buffer, since
   // the callback may already have rendered that far; the slack, for the game
   // thread waking late to place the next tone of the chain. So the sound is
-  // due in the stream 13 ms after the call, and leaves a device that holds one
-  // more buffer within about 18 ms. The audio thread wakes 200 times a second,
-  // but only while the device is open (see kDefaultIdleCloseNs).
+  // due in the stream 13 ms after the call, and leaves a device that holds two
+  // more buffers (SDL asks ALSA for that) within about 23 ms. The audio thread
+  // wakes 200 times a second, but only while the device is open (see
+  // kDefaultIdleCloseNs).
   static constexpr int kDefaultBufferFrames = 240;
   // 384 frames (8 ms).
   static constexpr int kDefaultChainSlackFrames = 384;
