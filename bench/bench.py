@@ -374,6 +374,128 @@ def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label
         shutil.rmtree(work, ignore_errors=True)
 
 
+# ------------------------------------------------------------------ the joystick
+
+STICK_COIN_PROMPT = "Pull the trigger to insert a coin"
+STICK_PULL_PROMPT = "Pull the joystick as if it were the slot machine arm"
+
+
+def virtual_stick(build):
+    """The preloaded virtual joystick (tests/support/virtual_stick.cpp) and
+    SDL's own pump beside it (bench/stick_peer.cpp), when both are built."""
+    lib = os.path.join(build, "test_support", "virtual_stick.so")
+    peer = os.path.join(build, "bench", "stick_peer")
+    return (lib, peer) if os.path.exists(lib) and os.path.exists(peer) else None
+
+
+def stick_say(fifo, *lines):
+    """Commands for a virtual stick; each one is taken at one update of SDL's
+    joysticks, in turn."""
+    fd = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        os.write(fd, "".join(line + "\n" for line in lines).encode())
+    finally:
+        os.close(fd)
+
+
+def to_stick_pull_prompt(p, fifo):
+    """From the door to the joystick pull prompt: a silver dollar machine,
+    $500, the joystick (calibrated at rest), a coin by the trigger."""
+    p.wait_text("or press M for more information", 5)
+    idle(p, 0.05)
+    p.send(b"s")
+    p.wait_text("how much money", 5)
+    for ch in b"500\r":
+        p.send(bytes([ch]))
+        idle(p, 0.02)
+    p.wait_text("Press #1 for keyboard", 5)
+    idle(p, 0.05)
+    p.send(b"2")
+    p.wait_text(STICK_COIN_PROMPT, 5, row=22)
+    idle(p, 0.1)
+    stick_say(fifo, "button 0 1", "button 0 0")
+    p.wait_text(STICK_PULL_PROMPT, 5, row=22)
+
+
+def to_coin_prompt(p):
+    p.wait_text("or press M for more information", 5)
+    idle(p, 0.05)
+    p.send(b"s")
+    p.wait_text("how much money", 5)
+    for ch in b"500\r":
+        p.send(bytes([ch]))
+        idle(p, 0.02)
+    p.wait_text("Press #1 for keyboard", 5)
+    idle(p, 0.05)
+    p.send(b"1")
+    p.wait_text(COIN_PROMPT, 5, row=22)
+
+
+def run_stick(build, visits, wait_s, log):
+    """The game left alone at the joystick pull prompt with the virtual stick
+    at rest, against, over the same stretch of time, (a) the game left alone
+    at the keyboard coin prompt and (b) SDL's own event pump once a tick with
+    the same virtual stick. Then the stick is pulled to see that the game
+    still takes it."""
+    found = virtual_stick(build)
+    if not found:
+        return None
+    lib, peer_exe = found
+    work = tempfile.mkdtemp(prefix="reelix-stick-")
+    out = []
+    try:
+        for name in ("sltwheel.dat", "reelix.doc"):
+            shutil.copy(os.path.join(build, name), work)
+        for v in range(visits):
+            log("joystick pull prompt, visit %d of %d" % (v + 1, visits))
+            fifo = os.path.join(work, "game.fifo")
+            pfifo = os.path.join(work, "peer.fifo")
+            progs = []
+            try:
+                game = PtyProgram([os.path.join(build, "reelix")], cwd=work,
+                                  env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": fifo})
+                progs.append(game)
+                keyboard = PtyProgram([os.path.join(build, "reelix")], cwd=work)
+                progs.append(keyboard)
+                pump = PtyProgram([peer_exe], cwd=work,
+                                  env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": pfifo})
+                progs.append(pump)
+                pump.wait_text("ready", 5)
+                to_stick_pull_prompt(game, fifo)
+                to_coin_prompt(keyboard)
+                # Over a second since the coin's last tone: an audio device is closed.
+                idle_together(progs, 1.5)
+                w = idle_window(progs, wait_s)
+                r = {"stick": w[0], "keyboard": w[1], "pump": w[2]}
+                log("  pull prompt %.4f%%, %.1f wakeups/s; coin prompt %.4f%%, %.1f/s; "
+                    "SDL pump %.4f%%, %.1f/s"
+                    % tuple(x for g in w for x in (g["sched_pct"], g["wakeups_per_s"])))
+                # A pull, fully back and at rest again, starts the spin.
+                t = now()
+                stick_say(fifo, "axis 1 32767", "axis 1 0")
+                game.wait_for(lambda: STICK_PULL_PROMPT not in game.screen.text(22), 5,
+                              "the pull")
+                r["pull_ms"] = (now() - t) / 1e6
+                game.wait_text(STICK_COIN_PROMPT, 300, row=22)
+                for q in (game, keyboard):
+                    idle(q, 0.05)
+                    q.send(b"\x1b")
+                    q.wait_text("Press E to Exit", 5)
+                    idle(q, 0.05)
+                    q.send(b"e")
+                r["exit_status"] = [game.wait_exit(5), keyboard.wait_exit(5)]
+                out.append(r)
+            finally:
+                for q in progs:
+                    q.close()
+                for f in (fifo, pfifo):
+                    if os.path.exists(f):
+                        os.unlink(f)
+        return out
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # ------------------------------------------------------------------ helpers
 
 
@@ -503,7 +625,32 @@ def verdict(ok):
     return "meets" if ok else "MISSES"
 
 
-def table(sessions, starts, ticks, model, tones, variants, info):
+def stick_rows(stick, add):
+    """The joystick pull prompt against its two peers."""
+    if not stick:
+        return
+    med = {k: {f: statistics.median(r[k][f] for r in stick)
+               for f in ("sched_pct", "wakeups_per_s", "timeslices_per_s")}
+           for k in ("stick", "keyboard", "pump")}
+    g, a, b = med["stick"], med["keyboard"], med["pump"]
+    secs = sum(r["stick"]["seconds"] for r in stick)
+    budget = a["sched_pct"] + b["sched_pct"]
+    add("idle at the joystick pull prompt (virtual stick)",
+        "%.4f%% of a core, %.2f wake-ups/s (%.2f timeslices/s), %d thread(s); %.2fx (a) + (b) "
+        "(%.0f s; pulls taken in %s ms)"
+        % (g["sched_pct"], g["wakeups_per_s"], g["timeslices_per_s"],
+           max(r["stick"]["threads"] for r in stick), g["sched_pct"] / max(budget, 1e-9), secs,
+           ", ".join("%.0f" % r["pull_ms"] for r in stick)),
+        "<= (a) + (b)", g["sched_pct"] <= budget)
+    add("  (a) the coin prompt beside it (keyboard)",
+        "%.4f%% of a core, %.2f wake-ups/s (%.2f timeslices/s)"
+        % (a["sched_pct"], a["wakeups_per_s"], a["timeslices_per_s"]), "(the peer)", None)
+    add("  (b) SDL's event pump once a tick, same stick",
+        "%.4f%% of a core, %.2f wake-ups/s (%.2f timeslices/s)"
+        % (b["sched_pct"], b["wakeups_per_s"], b["timeslices_per_s"]), "(the peer)", None)
+
+
+def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
     rows = []
 
     def add(figure, measured, goal, ok):
@@ -540,6 +687,8 @@ def table(sessions, starts, ticks, model, tones, variants, info):
     for name, runs in variants.items():
         if runs and name.startswith("SDL_AUDIODRIVER"):
             idle_rows("  the coin prompt with %s" % name, runs, "wait", "wait_peer")
+
+    stick_rows(stick, add)
 
     rounds = [r for s in sessions for r in s["rounds"]]
     pct = [100.0 * r["stat_ticks"] / CLK_TCK / r["seconds"] for r in rounds]
@@ -712,7 +861,12 @@ def table(sessions, starts, ticks, model, tones, variants, info):
             "(schedstat)", None)
 
     exits = [s["exit_status"] for s in sessions] + [
-        s["exit_status"] for runs in variants.values() for s in runs if "exit_status" in s]
+        s["exit_status"] for runs in variants.values() for s in runs if "exit_status" in s] + [
+        x for r in (stick or []) for x in r["exit_status"]]
+    return render(rows, info, exits)
+
+
+def render(rows, info, exits):
     lines = []
     lines.append("machine: %d cores, %s, Linux %s; CPU time stolen by the hypervisor during the "
                  "run: %.1f%%" % (info["nproc"], info["cpu"], info["kernel"],
@@ -743,12 +897,14 @@ def main():
     ap.add_argument("--no-terminal-bench", dest="terminal_bench", action="store_false",
                     help="leave out bench/terminal_bench.sh")
     ap.add_argument("--table-from", help="print the table of an earlier run's JSON file")
+    ap.add_argument("--only-stick", action="store_true",
+                    help="only the joystick pull prompt's figures")
     args = ap.parse_args()
     if args.table_from:
         with open(args.table_from) as f:
             d = json.load(f)
         print(table(d["sessions"], d["starts"], d["ticks"], d["model"], d["tones"],
-                    d["variants"], d["machine"]))
+                    d["variants"], d["machine"], d.get("stick")))
         return
     if args.quick:
         args.sessions, args.rounds, args.keys, args.wait, args.ticks = 2, 2, 30, 6.0, 200
@@ -759,6 +915,13 @@ def main():
         print(msg, file=sys.stderr, flush=True)
 
     info = machine()
+    if args.only_stick:
+        stick = run_stick(build, args.sessions, args.wait, log)
+        rows = []
+        stick_rows(stick, lambda *r: rows.append(r[:3] + ("n/a" if r[3] is None
+                                                          else verdict(r[3]),)))
+        print(render(rows, info, [x for r in (stick or []) for x in r["exit_status"]]), flush=True)
+        return
     all0, steal0 = cpu_times()
     model = run_model(build, log)
     tones = run_tones(build, 1 if args.quick else 3, log)
@@ -781,12 +944,13 @@ def main():
         variants["SDL_AUDIODRIVER=dummy"] = run_sessions(
             build, 1, vrounds, 5, args.wait, log, {"SDL_AUDIODRIVER": "dummy"},
             " (an audio device open)")
+    stick = run_stick(build, args.sessions, args.wait, log) if uses_sdl(build) else None
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"machine": info, "model": model, "tones": tones, "ticks": ticks,
                        "sessions": sessions, "starts": starts,
-                       "variants": variants}, f, indent=1)
-    print(table(sessions, starts, ticks, model, tones, variants, info), flush=True)
+                       "variants": variants, "stick": stick}, f, indent=1)
+    print(table(sessions, starts, ticks, model, tones, variants, info, stick), flush=True)
 
     # The terminal host's own figures, from its own script.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_bench.sh")

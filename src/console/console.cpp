@@ -98,10 +98,15 @@ Console::~Console() {
 
 bool Console::serviceEvents() {
   std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
+  // The buttons are looked at once a tick, and only while a trigger event is
+  // on: a press made while every event is off is never delivered, and turning
+  // an event on forgets the presses before it.
   if (tick != lastTriggerTick_) {
     lastTriggerTick_ = tick;
-    Joystick::Buttons b = host_.joystick.takeButtons();
-    triggerLatch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & triggerOn_);
+    if (triggerOn_ != 0) {
+      Joystick::Buttons b = host_.joystick.takeButtons();
+      triggerLatch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & triggerOn_);
+    }
   }
   bool ran = false;
   for (int i = 0; i < 4; ++i) {
@@ -145,6 +150,20 @@ std::int64_t Console::nextTickDeadline() {
   std::int64_t next = pcclock::tickStartNs(pcclock::tickAt(tod) + 1);
   if (next > pcclock::kNsPerDay) next = pcclock::kNsPerDay;
   return host_.clock.monotonicNs() + std::max<std::int64_t>(next - tod, 1);
+}
+
+// A loop that reads the stick, with no trigger event on, looks at it at least
+// once a tick, and nothing ties its looks to the ticks themselves: they are
+// spread evenly up to the host's next wake-up of its own (the software blink),
+// so that one of them falls on it and the host's chore costs no wake-up of
+// its own.
+std::int64_t Console::nextStickLook() {
+  const std::int64_t now = host_.clock.monotonicNs();
+  const std::int64_t chore = host_.clock.nextChoreNs(now);
+  if (chore == Clock::kUntilKey || chore <= now) return nextTickDeadline();
+  constexpr std::int64_t tick = 65'536LL * 1'000'000'000 / 1'193'180;  // whole ns, rounded down
+  const std::int64_t looks = (chore - now + tick - 1) / tick;
+  return now + (chore - now) / looks;
 }
 
 // ---------------------------------------------------------------- screen
@@ -276,7 +295,10 @@ std::string Console::pollKey() {
     // A loop of nothing but key polls ends only with a key, unless the stick or
     // a trigger button (looked at on ticks) can end it too.
     const bool onlyAKey = !stickInLoop_ && triggerOn_ == 0;
-    sleepUntilNs(onlyAKey ? Clock::kUntilKey : nextTickDeadline(), true);
+    sleepUntilNs(onlyAKey          ? Clock::kUntilKey
+                 : triggerOn_ == 0 ? nextStickLook()
+                                   : nextTickDeadline(),
+                 true);
   }
   return "";
 }

@@ -129,6 +129,7 @@ class Console {
   void waitForTone();
   void sleepUntilNs(std::int64_t monotonicDeadline, bool wakeOnKey);
   std::int64_t nextTickDeadline();
+  std::int64_t nextStickLook();
   OpenFile& file(int number);
   void refill(OpenFile& f);
   int createFresh(const std::string& name);

@@ -58,6 +58,10 @@ class Clock {
   // resizing, reading input) going while asleep, and wake for nothing else:
   // with kUntilKey, a host with nothing to blink sleeps until the next key.
   virtual void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) = 0;
+  // When, after now, the host next wakes by itself while asleep for a chore of
+  // its own that shows (a blink phase), on the steady clock; kUntilKey for
+  // none. A game that must wake anyway can wake then too, at no extra cost.
+  virtual std::int64_t nextChoreNs(std::int64_t /*nowNs*/) { return kUntilKey; }
 };
 
 // The PC speaker. Tones are placed on the steady clock by the console layer:

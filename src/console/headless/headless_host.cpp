@@ -64,6 +64,7 @@ void HeadlessHost::holdButton(int button, bool held) {
 Joystick::Buttons HeadlessHost::takeButtons() {
   Buttons b{pressed_, held_};
   pressed_ = 0;
+  pressSleeps_ = 0;
   return b;
 }
 
@@ -104,7 +105,9 @@ void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
     if (wakeOnKey && !keys_.empty()) return;
     if (monotonic_ >= deadline) return;
     const bool untilKey = deadline == Clock::kUntilKey;
-    if (wakeOnKey && events_.empty() && (pressed_ == 0 || untilKey)) {
+    // A button pressed and not taken yet gets a few ticks first: the game
+    // looks at the buttons on ticks, while a trigger event is on.
+    if (wakeOnKey && events_.empty() && (pressed_ == 0 || untilKey || ++pressSleeps_ > 3)) {
       // The game waits for the player: the script's turn. A loop that is about
       // to end by itself (a stick reading it has not looked at yet) gets a few
       // ticks first.

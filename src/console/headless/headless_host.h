@@ -128,6 +128,7 @@ class HeadlessHost final : public Display,
   CursorState presentedCursor_;
   std::string pendingUtterance_;
   int idleSleeps_ = 0;
+  int pressSleeps_ = 0;  // sleeps since a press that nothing took
 };
 
 }  // namespace reelix

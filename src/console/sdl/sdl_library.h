@@ -55,7 +55,8 @@ namespace reelix {
   X(UpdateWindowSurfaceRects)    \
   X(WaitEventTimeout)            \
   X(GetCurrentVideoDriver)       \
-  X(JoystickNumButtons)
+  X(JoystickNumButtons)          \
+  X(JoystickEventState)
 
 // The SDL functions the speaker, the joystick and the window use, by their names without
 // the SDL_ prefix.

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <term.h>
@@ -29,6 +30,10 @@
 
 namespace reelix {
 namespace {
+
+// How long the end of a sleep with nothing to read counts as a look at the
+// terminal.
+constexpr std::int64_t kFreshLookNs = 1'000'000;
 
 // Everything a signal handler needs, prepared in advance so that the handlers
 // only call async-signal-safe functions.
@@ -600,6 +605,7 @@ TerminalHost::TerminalHost(int fd, TerminalSettings settings)
 
 TerminalHost::~TerminalHost() {
   restore();
+  if (watch_ >= 0) ::close(watch_);
   ::close(fd_);
   ::close(g.pipeRead);
   ::close(g.pipeWrite);
@@ -726,13 +732,51 @@ bool TerminalHost::blinkOn() const {
 }
 
 void TerminalHost::pump(std::int64_t timeoutNs) {
-  pollfd p[2] = {{fd_, POLLIN, 0}, {g.pipeRead, POLLIN, 0}};
+  // The terminal and the signal pipe are watched through an epoll set: a
+  // sleep on it looks at them only when they wake it, where a poll of the
+  // terminal itself would make the kernel flush its input buffer twice a sleep.
+  if (watch_ == -2) {
+    watch_ = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event in{};
+    in.events = EPOLLIN;
+    in.data.fd = fd_;
+    epoll_event pipe{};
+    pipe.events = EPOLLIN;
+    pipe.data.fd = g.pipeRead;
+    if (watch_ >= 0 && (::epoll_ctl(watch_, EPOLL_CTL_ADD, fd_, &in) != 0 ||
+                        ::epoll_ctl(watch_, EPOLL_CTL_ADD, g.pipeRead, &pipe) != 0)) {
+      ::close(watch_);
+      watch_ = -1;
+    }
+  }
   timespec ts{};
   if (timeoutNs < 0) timeoutNs = 0;
   ts.tv_sec = static_cast<time_t>(timeoutNs / 1'000'000'000);
   ts.tv_nsec = static_cast<long>(timeoutNs % 1'000'000'000);
-  int n = ::ppoll(p, 2, timeoutNs == INT64_MAX ? nullptr : &ts, nullptr);
-  if (n > 0 && (p[0].revents & POLLIN) && !inCommand_) {
+  short terminal = 0, signalled = 0;
+  int n;
+  if (watch_ >= 0) {
+    pollfd w{watch_, POLLIN, 0};
+    n = ::ppoll(&w, 1, timeoutNs == INT64_MAX ? nullptr : &ts, nullptr);
+    if (n > 0) {
+      epoll_event ev[2];
+      n = ::epoll_wait(watch_, ev, 2, 0);
+      for (int i = 0; i < n; ++i) {
+        short got = static_cast<short>(((ev[i].events & EPOLLIN) ? POLLIN : 0) |
+                                       ((ev[i].events & EPOLLHUP) ? POLLHUP : 0) |
+                                       ((ev[i].events & EPOLLERR) ? POLLERR : 0));
+        (ev[i].data.fd == fd_ ? terminal : signalled) |= got;
+      }
+    }
+  } else {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {g.pipeRead, POLLIN, 0}};
+    n = ::ppoll(p, 2, timeoutNs == INT64_MAX ? nullptr : &ts, nullptr);
+    if (n > 0) terminal = p[0].revents, signalled = p[1].revents;
+  }
+  // The terminal has just been looked at: a key poll right after a sleep
+  // need not look again (a key that comes meanwhile ends the next sleep at once).
+  lookedUntilNs_ = n == 0 && timeoutNs > 0 ? monotonicNs() + kFreshLookNs : 0;
+  if ((terminal & POLLIN) && !inCommand_) {
     char buf[4096];
     ssize_t got = ::read(fd_, buf, sizeof buf);
     if (got > 0) feedInput(std::string_view(buf, static_cast<std::size_t>(got)));
@@ -740,8 +784,8 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
     // (closed terminals read so even where SIGHUP is ignored).
     if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) hangUp();
   }
-  if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hangUp();
-  if (n > 0 && (p[1].revents & POLLIN)) {
+  if (terminal & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
+  if (signalled & POLLIN) {
     char buf[64];
     while (::read(g.pipeRead, buf, sizeof buf) > 0) {
     }
@@ -850,10 +894,16 @@ void TerminalHost::bell() {
 }
 
 std::optional<std::string> TerminalHost::pollKey() {
-  pump(0);
+  if (lookedUntilNs_ == 0 || monotonicNs() > lookedUntilNs_) pump(0);
+  lookedUntilNs_ = 0;
   decoder_.advance(monotonicNs());
   if (modelBlinks_ && blinkOn() != drawnBlinkOn_) draw();
   return decoder_.next();
+}
+
+std::int64_t TerminalHost::nextChoreNs(std::int64_t now) {
+  if (!modelBlinks_) return kUntilKey;
+  return (now / FrameWriter::kBlinkPhaseNs + 1) * FrameWriter::kBlinkPhaseNs;
 }
 
 void TerminalHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {

@@ -77,6 +77,7 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   std::int64_t monotonicNs() override;
   std::int64_t timeOfDayNs() override;
   void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
+  std::int64_t nextChoreNs(std::int64_t nowNs) override;
 
   // A command is about to run: the terminal goes to its normal state with the
   // cursor where the game has it. What the command writes stays on the screen
@@ -124,6 +125,12 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   int cols_ = 80;
   bool restored_ = false;
   std::string fatalNote_;
+  // Until when a sleep that ended with nothing to read counts as a fresh look
+  // at the terminal (steady clock; 0 when it does not).
+  std::int64_t lookedUntilNs_ = 0;
+  // The epoll set that watches the terminal and the signal pipe; -2 before it
+  // is made, -1 where it cannot be.
+  int watch_ = -2;
 };
 
 }  // namespace reelix

@@ -367,7 +367,18 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
             : static_cast<int>(std::min<std::int64_t>((wake - now) / 1'000'000 + 1, INT_MAX));
     if (closed_) return;
     SDL_Event ev;
-    if (sdlLibrary()->WaitEventTimeout(&ev, ms) == 1) {
+    // With a joystick attached, SDL's wait turns into a poll every millisecond
+    // to update the joysticks. The console wakes whenever the stick or its
+    // buttons can matter, and pump() has handed their events on: the joysticks
+    // are left alone while the window waits and updated at the next pump (a
+    // device keeps what happens meanwhile).
+    const bool sticks = sdlLibrary()->WasInit(SDL_INIT_JOYSTICK) != 0 &&
+                        sdlLibrary()->NumJoysticks() > 0 &&
+                        sdlLibrary()->JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+    if (sticks) sdlLibrary()->JoystickEventState(SDL_IGNORE);
+    const int got = sdlLibrary()->WaitEventTimeout(&ev, ms);
+    if (sticks) sdlLibrary()->JoystickEventState(SDL_ENABLE);
+    if (got == 1) {
       if (ev.type >= kDeviceFirst && ev.type <= kDeviceLast) {
         // Back in the queue for the device's owner, whom pump() asks.
         sdlLibrary()->PushEvent(&ev);
