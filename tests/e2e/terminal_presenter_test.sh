@@ -90,6 +90,7 @@ colours_of_row() {
   capture=$(T capture-pane -p -e -t rx | head -n "$1")
   cell_fg=()
   cell_bg=()
+  cell_ch=()
   local fg=7 bg=0 bold=0 lineno=0 line
   while IFS= read -r line; do
     lineno=$((lineno + 1))
@@ -119,6 +120,7 @@ colours_of_row() {
       if [ $lineno -eq "$1" ]; then
         cell_fg[col]=$((fg + (bold && fg < 8 ? 8 : 0)))
         cell_bg[col]=$bg
+        cell_ch[col]=$ch
       fi
       col=$((col + 1))
       i=$((i + 1))
@@ -161,13 +163,12 @@ colours_of_row 17
 [ "${cell_fg[50]}/${cell_bg[50]}" = "2/4" ] || fail "cabinet glyph colours: ${cell_fg[50]}/${cell_bg[50]}"
 
 # Blinking in software: the cells go between their glyph in its colour and a
-# blank in their background.
+# blank in their background. Glyph and colours come from one capture: two
+# could fall in different phases.
 seen_on=0 seen_off=0
 for i in $(seq 1 30); do
   colours_of_row 14
-  line=$(row 14)
-  glyph=${line:49:1}
-  glyph=${glyph:- }  # a row is read without its trailing blanks
+  glyph=${cell_ch[50]:- }  # a row is read without its trailing blanks
   case "$glyph ${cell_fg[50]}/${cell_bg[50]}" in
     "  "*/4) seen_off=1 ;;
     *" 15/4") seen_on=1 ;;
