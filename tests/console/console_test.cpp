@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include <vector>
-
 #include "console/headless/headless_host.h"
 #include "console/pc_clock.h"
 
@@ -111,22 +109,29 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsButAWaitingLoopSleepsUntilTheKey) {
 }
 
 // How often a waiting loop sleeps over 2 s before its key: once when only a
-// key can end it, at every tick when the stick or a trigger button can too.
+// key can end it, at every tick when the stick or a trigger button can too. A
+// stick loop on a host that blinks every 250 ms looks 5 times a phase (never
+// more than a tick apart, the last on the blink), so 40 times.
 struct WaitCase {
   const char* name;
   bool readsStick;
   bool triggerOn;
+  std::int64_t choreEveryNs;
   int minSleeps, maxSleeps;
 };
 
 TEST_F(ConsoleTest, AWaitingLoopWakesOnlyForWhatCanEndIt) {
   const WaitCase cases[] = {
-      {"keys only", false, false, 1, 1},
-      {"keys and the stick", true, false, 36, 38},
-      {"keys with a trigger event on", false, true, 36, 38},
+      {"keys only", false, false, 0, 1, 1},
+      {"keys only, the host blinking", false, false, 250'000'000, 1, 1},
+      {"keys and the stick", true, false, 0, 36, 38},
+      {"keys and the stick, the host blinking", true, false, 250'000'000, 40, 41},
+      {"keys with a trigger event on", false, true, 0, 36, 38},
+      {"keys with a trigger event on, the host blinking", false, true, 250'000'000, 36, 38},
   };
   for (const WaitCase& c : cases) {
     SCOPED_TRACE(c.name);
+    host.choreEveryNs = c.choreEveryNs;
     if (c.triggerOn) con.setTriggerEvent(0, true);
     host.sleeps = 0;
     host.at(host.now() + 2'000'000'000, [this] { host.pushKey("x"); });

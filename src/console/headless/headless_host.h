@@ -71,6 +71,8 @@ class HeadlessHost final : public Display,
   CursorState presentedCursor() const { return presentedCursor_; }
   int presents = 0;
   int sleeps = 0;  // calls of sleepUntil
+  // A chore of the host's own that shows (a blink phase) this often; 0: none.
+  std::int64_t choreEveryNs = 0;
   struct ToneRecord {
     double frequency;
     std::int64_t start;
@@ -101,6 +103,9 @@ class HeadlessHost final : public Display,
   std::int64_t monotonicNs() override { return monotonic_; }
   std::int64_t timeOfDayNs() override;
   void sleepUntil(std::int64_t deadline, bool wakeOnKey) override;
+  std::int64_t nextChoreNs(std::int64_t now) override {
+    return choreEveryNs > 0 ? (now / choreEveryNs + 1) * choreEveryNs : kUntilKey;
+  }
   // Speaker
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override { stops.push_back(monotonic_); }
