@@ -97,13 +97,13 @@ Console::~Console() {
 // ---------------------------------------------------------------- events
 
 bool Console::serviceEvents() {
-  std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
   // The buttons are looked at once a tick, and only while a trigger event is
   // on: a press made while every event is off is never delivered, and turning
   // an event on forgets the presses before it.
-  if (tick != lastTriggerTick_) {
-    lastTriggerTick_ = tick;
-    if (triggerOn_ != 0) {
+  if (triggerOn_ != 0) {
+    std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
+    if (tick != lastTriggerTick_) {
+      lastTriggerTick_ = tick;
       Joystick::Buttons b = host_.joystick.takeButtons();
       triggerLatch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & triggerOn_);
     }
@@ -645,6 +645,8 @@ void Console::setTriggerEvent(int event, bool on) {
   if (event < 0 || event > 6 || event % 2 != 0) fail(Failure::IllegalFunctionCall, "trigger event");
   auto bit = static_cast<std::uint8_t>(1u << (event / 2));
   if (on) {
+    // The first look at the buttons is at the next tick.
+    if (triggerOn_ == 0) lastTriggerTick_ = pcclock::tickAt(host_.clock.timeOfDayNs());
     // Turning an event on forgets any earlier press of its button.
     Joystick::Buttons b = host_.joystick.takeButtons();
     triggerLatch_ = static_cast<std::uint8_t>((triggerLatch_ | (b.pressed & triggerOn_)) & ~bit);
