@@ -431,7 +431,7 @@ def to_coin_prompt(p):
     p.wait_text(COIN_PROMPT, 5, row=22)
 
 
-def run_stick(build, visits, wait_s, log):
+def run_stick(build, visits, wait_s, log, against=None):
     """The game left alone at the joystick pull prompt with the virtual stick
     at rest, against, over the same stretch of time, (a) the game left alone
     at the keyboard coin prompt and (b) SDL's own event pump once a tick with
@@ -450,6 +450,7 @@ def run_stick(build, visits, wait_s, log):
             log("joystick pull prompt, visit %d of %d" % (v + 1, visits))
             fifo = os.path.join(work, "game.fifo")
             pfifo = os.path.join(work, "peer.fifo")
+            ofifo = os.path.join(work, "other.fifo")
             progs = []
             try:
                 game = PtyProgram([os.path.join(build, "reelix")], cwd=work,
@@ -460,16 +461,28 @@ def run_stick(build, visits, wait_s, log):
                 pump = PtyProgram([peer_exe], cwd=work,
                                   env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": pfifo})
                 progs.append(pump)
+                other = None
+                if against:
+                    # Another build of the game at the same prompt, for an A/B run.
+                    other = PtyProgram([against], cwd=work,
+                                       env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": ofifo})
+                    progs.append(other)
                 pump.wait_text("ready", 5)
                 to_stick_pull_prompt(game, fifo)
+                if other:
+                    to_stick_pull_prompt(other, ofifo)
                 to_coin_prompt(keyboard)
                 # Over a second since the coin's last tone: an audio device is closed.
                 idle_together(progs, 1.5)
                 w = idle_window(progs, wait_s)
                 r = {"stick": w[0], "keyboard": w[1], "pump": w[2]}
+                if other:
+                    r["against"] = w[3]
+                    log("  the other build at the pull prompt: %.4f%%, %.1f wakeups/s"
+                        % (w[3]["sched_pct"], w[3]["wakeups_per_s"]))
                 log("  pull prompt %.4f%%, %.1f wakeups/s; coin prompt %.4f%%, %.1f/s; "
                     "SDL pump %.4f%%, %.1f/s"
-                    % tuple(x for g in w for x in (g["sched_pct"], g["wakeups_per_s"])))
+                    % tuple(x for g in w[:3] for x in (g["sched_pct"], g["wakeups_per_s"])))
                 # A pull, fully back and at rest again, starts the spin.
                 t = now()
                 stick_say(fifo, "axis 1 32767", "axis 1 0")
@@ -488,7 +501,7 @@ def run_stick(build, visits, wait_s, log):
             finally:
                 for q in progs:
                     q.close()
-                for f in (fifo, pfifo):
+                for f in (fifo, pfifo, ofifo):
                     if os.path.exists(f):
                         os.unlink(f)
         return out
@@ -648,6 +661,13 @@ def stick_rows(stick, add):
     add("  (b) SDL's event pump once a tick, same stick",
         "%.4f%% of a core, %.2f wake-ups/s (%.2f timeslices/s)"
         % (b["sched_pct"], b["wakeups_per_s"], b["timeslices_per_s"]), "(the peer)", None)
+    other = [r["against"] for r in stick if r.get("against")]
+    if other:
+        o = statistics.median(x["sched_pct"] for x in other)
+        add("  the other build (--stick-against) beside them",
+            "%.4f%% of a core, %.2f wake-ups/s; %.2fx (a) + (b)"
+            % (o, statistics.median(x["wakeups_per_s"] for x in other), o / max(budget, 1e-9)),
+            "(A/B)", None)
 
 
 def table(sessions, starts, ticks, model, tones, variants, info, stick=None):
@@ -899,6 +919,8 @@ def main():
     ap.add_argument("--table-from", help="print the table of an earlier run's JSON file")
     ap.add_argument("--only-stick", action="store_true",
                     help="only the joystick pull prompt's figures")
+    ap.add_argument("--stick-against", metavar="REELIX",
+                    help="with --only-stick: another build of the game beside it, for an A/B run")
     args = ap.parse_args()
     if args.table_from:
         with open(args.table_from) as f:
@@ -916,7 +938,8 @@ def main():
 
     info = machine()
     if args.only_stick:
-        stick = run_stick(build, args.sessions, args.wait, log)
+        stick = run_stick(build, args.sessions, args.wait, log,
+                          os.path.abspath(args.stick_against) if args.stick_against else None)
         rows = []
         stick_rows(stick, lambda *r: rows.append(r[:3] + ("n/a" if r[3] is None
                                                           else verdict(r[3]),)))
