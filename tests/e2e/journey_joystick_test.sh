@@ -16,13 +16,8 @@ answer "$stick_coin_prompt" Enter
 # No key is needed for the pull: the reels spin and the result shows.
 wait_for 'Pays $' 30
 wait_for "$stick_coin_prompt" "$round_seconds"
-# One coin taken, the payout added (a loss shows "0", a win "###.##").
-pays=$(screen_cells 6 69 6 | tr -d ' ')
-[[ $pays == 0 ]] && pays=0.00
-cents=$((95 + 10#${pays/./}))
-want=$(printf '%3d.%02d' $((cents / 100)) $((cents % 100)))
-[[ $(screen_cells 20 35 6) == "$want" ]] ||
-  fail "the money line shows '$(screen_cells 20 35 6)', not '$want' after paying $pays"
+# One coin taken, the payout added.
+expect_paid 95
 answer "$stick_coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  1  times' || fail "the summary does not count 1 play"
 keys E

@@ -49,13 +49,8 @@ sleep 0.5
 screen_text | grep -qF "$stick_pull_prompt" || fail "the stick at rest pulled the arm"
 stick "axis 1 $pull" "axis 1 $rest"
 wait_for 'Pays $' 30
-wait_for "$stick_coin_prompt" 30
-pays=$(screen_cells 6 69 6 | tr -d ' ')
-[[ $pays == 0 ]] && pays=0.00
-cents=$((400 + 10#${pays/./}))
-want=$(printf '%3d.%02d' $((cents / 100)) $((cents % 100)))
-[[ $(screen_cells 20 35 6) == "$want" ]] ||
-  fail "the money line shows '$(screen_cells 20 35 6)', not '$want' after paying $pays"
+wait_for "$stick_coin_prompt" "$round_seconds"
+expect_paid 400
 answer "$stick_coin_prompt" Escape 'Press E to Exit the casino'
 screen_text | grep -qF 'You played the slot machine  1  times' || fail "the summary does not count 1 play"
 keys E

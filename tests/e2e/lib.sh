@@ -312,3 +312,16 @@ screen_cells() {
   line="$line$(printf '%80s' '')"
   printf '%s\n' "${line:$(($2 - 1)):$3}"
 }
+
+# expect_paid CENTS: after a round begun with CENTS left (the coin already
+# taken), the money line shows them plus what the "Pays $" line says (a loss
+# shows "0", a win "###.##").
+expect_paid() {
+  local pays cents want
+  pays=$(screen_cells 6 69 6 | tr -d ' ')
+  [[ $pays == 0 ]] && pays=0.00
+  cents=$(($1 + 10#${pays/./}))
+  want=$(printf '%3d.%02d' $((cents / 100)) $((cents % 100)))
+  [[ $(screen_cells 20 35 6) == "$want" ]] ||
+    fail "the money line shows '$(screen_cells 20 35 6)', not '$want' after paying $pays"
+}
