@@ -398,9 +398,9 @@ def stick_say(fifo, *lines):
         os.close(fd)
 
 
-def to_stick_pull_prompt(p, fifo):
-    """From the door to the joystick pull prompt: a silver dollar machine,
-    $500, the joystick (calibrated at rest), a coin by the trigger."""
+def sit_down(p, device):
+    """From the door to the first coin prompt: a silver dollar machine, $500,
+    and the device (b"1" the keyboard, b"2" the joystick, calibrated at rest)."""
     p.wait_text("or press M for more information", 5)
     idle(p, 0.05)
     p.send(b"s")
@@ -410,25 +410,20 @@ def to_stick_pull_prompt(p, fifo):
         idle(p, 0.02)
     p.wait_text("Press #1 for keyboard", 5)
     idle(p, 0.05)
-    p.send(b"2")
-    p.wait_text(STICK_COIN_PROMPT, 5, row=22)
+    p.send(device)
+    p.wait_text(COIN_PROMPT if device == b"1" else STICK_COIN_PROMPT, 5, row=22)
+
+
+def to_stick_pull_prompt(p, fifo):
+    """From the door to the joystick pull prompt: a coin by the trigger."""
+    sit_down(p, b"2")
     idle(p, 0.1)
     stick_say(fifo, "button 0 1", "button 0 0")
     p.wait_text(STICK_PULL_PROMPT, 5, row=22)
 
 
 def to_coin_prompt(p):
-    p.wait_text("or press M for more information", 5)
-    idle(p, 0.05)
-    p.send(b"s")
-    p.wait_text("how much money", 5)
-    for ch in b"500\r":
-        p.send(bytes([ch]))
-        idle(p, 0.02)
-    p.wait_text("Press #1 for keyboard", 5)
-    idle(p, 0.05)
-    p.send(b"1")
-    p.wait_text(COIN_PROMPT, 5, row=22)
+    sit_down(p, b"1")
 
 
 def run_stick(build, visits, wait_s, log, against=None):
