@@ -18,15 +18,15 @@ namespace reelix {
 class SdlSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate = 48000;
-  // 240 frames (5 ms) a buffer. A tone after a pause is placed a buffer and
+  // 192 frames (4 ms) a buffer. A tone after a pause is placed a buffer and
   // the chain's slack beyond the frame the callback is at: the buffer, since
   // the callback may already have rendered that far; the slack, for the game
   // thread waking late to place the next tone of the chain. So the sound is
-  // due in the stream 13 ms after the call, and leaves a device that holds two
-  // more buffers (SDL asks ALSA for that) within about 23 ms. The audio thread
-  // wakes 200 times a second, but only while the device is open (see
+  // due in the stream 12 ms after the call, and leaves a device that holds two
+  // more buffers (SDL asks ALSA for that) within about 20 ms. The audio thread
+  // wakes 250 times a second, but only while the device is open (see
   // kDefaultIdleCloseNs).
-  static constexpr int kDefaultBufferFrames = 240;
+  static constexpr int kDefaultBufferFrames = 192;
   // 384 frames (8 ms).
   static constexpr int kDefaultChainSlackFrames = 384;
   static constexpr int kDefaultVolume = 35;
