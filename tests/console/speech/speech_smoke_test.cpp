@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "console/speech/speech_sink.h"
@@ -21,10 +20,14 @@ bool installed(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// sox's statistics are lines of "Name:   value"; -1 when the name is missing.
 double statOf(const std::string& report, const char* name) {
-  std::smatch m;
-  if (!std::regex_search(report, m, std::regex(std::string(name) + R"(:\s*([-0-9.]+))"))) return -1;
-  return std::stod(m[1]);
+  const std::string key = std::string(name) + ":";
+  const std::size_t at = report.find(key);
+  if (at == std::string::npos) return -1;
+  const std::size_t value = report.find_first_not_of(" \t", at + key.size());
+  if (value == std::string::npos || report.find_first_of("-0123456789.", value) != value) return -1;
+  return std::stod(report.substr(value));
 }
 
 std::string output(const std::string& command) {
@@ -41,7 +44,7 @@ std::string output(const std::string& command) {
 void expectSpeechIn(const fs::path& wav) {
   ASSERT_TRUE(fs::exists(wav));
   std::string report = output("sox " + wav.string() + " -n stat 2>&1");
-  EXPECT_GT(statOf(report, "Length \\(seconds\\)"), 2.0) << report;
+  EXPECT_GT(statOf(report, "Length (seconds)"), 2.0) << report;
   EXPECT_GT(statOf(report, "RMS     amplitude"), 0.02) << report;
 }
 
