@@ -20,7 +20,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_pty import BURST_GAP_NS, PtyProgram  # noqa: E402
-from bench import COIN_PROMPT, PULL_PROMPT, idle  # noqa: E402
+from bench import COIN_PROMPT, PULL_PROMPT, idle, sit_down  # noqa: E402
 
 CSI = re.compile(rb"\x1b\[(\??)([0-9;]*)([@-~])")
 
@@ -112,16 +112,7 @@ def play(build, rounds, env):
             shutil.copy(os.path.join(build, name), work)
         p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
         try:
-            p.wait_text("or press M for more information", 5)
-            idle(p, 0.1)
-            p.send(b"s")
-            p.wait_text("how much money", 5)
-            for ch in b"500\r":
-                p.send(bytes([ch]))
-                idle(p, 0.02)
-            p.wait_text("Press #1 for keyboard", 5)
-            p.send(b"1")
-            p.wait_text(COIN_PROMPT, 5, row=22)
+            sit_down(p, b"1")
             idle(p, 0.5)
             # A full repaint in each blink phase (a resize redraws it all), as bench.py.
             repaints = []
