@@ -7,6 +7,7 @@
 #
 #   bench/window_bench.sh BUILD_DIR [SECONDS] [STARTS]
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "${1:?usage: window_bench.sh BUILD_DIR [SECONDS] [STARTS]}")
 seconds=${2:-10}
 starts=${3:-5}
@@ -25,18 +26,10 @@ cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
 cd "$work"
 export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for ((i = 0; i < 100; ++i)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-display=:$(head -1 "$work/display")
+source "$here/window_lib.sh"
+start_xvfb
 
 now_ns() { date +%s%N; }
-# CPU nanoseconds on a processor and voluntary switches (wake-ups), all threads.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 
 window_shows() { "$check" text "$work/cells" 2>/dev/null | grep -F -- "$1" >/dev/null; }

@@ -11,6 +11,7 @@
 #
 #   bench/window_stick_bench.sh BUILD_DIR [SECONDS]
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
 build=$(realpath "${1:?usage: window_stick_bench.sh BUILD_DIR [SECONDS]}")
 seconds=${2:-20}
 bin=${REELIX_BIN:-$build/reelix}  # REELIX_BIN: another build of the game, to compare
@@ -30,16 +31,9 @@ cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
 cd "$work"
 export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for ((i = 0; i < 100; ++i)); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-display=:$(head -1 "$work/display")
+source "$here/window_lib.sh"
+start_xvfb
 
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {print s}'; }
-wakeups() { cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}'; }
 shows() { "$check" text "$work/$1.cells" 2>/dev/null | grep -F -- "$2" >/dev/null; }
 until_shows() {
   local i
