@@ -756,17 +756,25 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
   short terminal = 0, signalled = 0;
   int n;
   if (watch_ >= 0) {
-    pollfd w{watch_, POLLIN, 0};
-    n = ::ppoll(&w, 1, timeoutNs == INT64_MAX ? nullptr : &ts, nullptr);
-    if (n > 0) {
-      epoll_event ev[2];
-      n = ::epoll_wait(watch_, ev, 2, 0);
-      for (int i = 0; i < n; ++i) {
-        short got = static_cast<short>(((ev[i].events & EPOLLIN) ? POLLIN : 0) |
-                                       ((ev[i].events & EPOLLHUP) ? POLLHUP : 0) |
-                                       ((ev[i].events & EPOLLERR) ? POLLERR : 0));
-        (ev[i].data.fd == fd_ ? terminal : signalled) |= got;
-      }
+    // A sleep in the epoll set itself costs the kernel less at each wake than
+    // a poll of the set (kernels before 5.11 lack it: there the set is polled).
+    const timespec* limit = timeoutNs == INT64_MAX ? nullptr : &ts;
+    epoll_event ev[2];
+    n = -1;
+    if (epollSleeps_) {
+      n = ::epoll_pwait2(watch_, ev, 2, limit, nullptr);
+      if (n < 0 && errno == ENOSYS) epollSleeps_ = false;
+    }
+    if (!epollSleeps_) {
+      pollfd w{watch_, POLLIN, 0};
+      n = ::ppoll(&w, 1, limit, nullptr);
+      if (n > 0) n = ::epoll_wait(watch_, ev, 2, 0);
+    }
+    for (int i = 0; i < n; ++i) {
+      short got = static_cast<short>(((ev[i].events & EPOLLIN) ? POLLIN : 0) |
+                                     ((ev[i].events & EPOLLHUP) ? POLLHUP : 0) |
+                                     ((ev[i].events & EPOLLERR) ? POLLERR : 0));
+      (ev[i].data.fd == fd_ ? terminal : signalled) |= got;
     }
   } else {
     pollfd p[2] = {{fd_, POLLIN, 0}, {g.pipeRead, POLLIN, 0}};

@@ -131,6 +131,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   // The epoll set that watches the terminal and the signal pipe; -2 before it
   // is made, -1 where it cannot be.
   int watch_ = -2;
+  // The kernel can sleep in the epoll set (epoll_pwait2).
+  bool epollSleeps_ = true;
 };
 
 }  // namespace reelix
