@@ -111,7 +111,8 @@ TEST_F(ConsoleTest, PollKeyNeverWaitsButAWaitingLoopSleepsUntilTheKey) {
 // How often a waiting loop sleeps over 2 s before its key: once when only a
 // key can end it, at every tick when the stick or a trigger button can too. A
 // stick loop on a host that blinks every 250 ms looks 5 times a phase (never
-// more than a tick apart, the last on the blink), so 40 times.
+// more than a tick apart, the last on the blink), so 40 times; on one that
+// blinks every four ticks, once a tick.
 struct WaitCase {
   const char* name;
   bool readsStick;
@@ -126,6 +127,8 @@ TEST_F(ConsoleTest, AWaitingLoopWakesOnlyForWhatCanEndIt) {
       {"keys only, the host blinking", false, false, 250'000'000, 1, 1},
       {"keys and the stick", true, false, 0, 36, 38},
       {"keys and the stick, the host blinking", true, false, 250'000'000, 40, 41},
+      {"keys and the stick, the host blinking every four ticks", true, false,
+       4 * 54'925'493, 36, 38},
       {"keys with a trigger event on", false, true, 0, 36, 38},
       {"keys with a trigger event on, the host blinking", false, true, 250'000'000, 36, 38},
   };

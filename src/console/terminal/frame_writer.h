@@ -63,9 +63,11 @@ class FrameWriter {
   // Runs of changed cells in a row this close (the gap in columns, plus one)
   // are one span, drawn left to right.
   static constexpr int kSpanGap = 5;
-  // A software blink phase lasts this long: the blinking cells go on and off
-  // together a little over twice a second.
-  static constexpr std::int64_t kBlinkPhaseNs = 250'000'000;
+  // A software blink phase lasts four timer ticks (219.7 ms, near the VGA's
+  // 16 frames of 228.3 ms): the blinking cells go on and off together a little
+  // over twice a second, and a loop that looks at the stick once a tick has one
+  // of every four looks on a flip.
+  static constexpr std::int64_t kBlinkPhaseNs = 4 * (65'536LL * 1'000'000'000 / 1'193'180);
 
   explicit FrameWriter(TerminalCaps caps);
 
