@@ -20,7 +20,7 @@ import tempfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_pty import BURST_GAP_NS, PtyProgram  # noqa: E402
-from bench import COIN_PROMPT, PULL_PROMPT, idle, sit_down  # noqa: E402
+from bench import COIN_PROMPT, PULL_PROMPT, idle, repaint_bytes, sit_down  # noqa: E402
 
 CSI = re.compile(rb"\x1b\[(\??)([0-9;]*)([@-~])")
 
@@ -114,14 +114,7 @@ def play(build, rounds, env):
         try:
             sit_down(p, b"1")
             idle(p, 0.5)
-            # A full repaint in each blink phase (a resize redraws it all), as bench.py.
-            repaints = []
-            for _ in range(2):
-                i0 = len(p.chunks)
-                p.signal(signal.SIGWINCH)
-                idle(p, 0.25)
-                repaints.append(len(bursts(p.chunks[i0:])[0]))
-            repaint = sum(repaints) / 2
+            repaint, _ = repaint_bytes(p)
             recorded = []
             for _ in range(rounds):
                 p.wait_text(COIN_PROMPT, 5, row=22)
