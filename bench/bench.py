@@ -451,22 +451,24 @@ def run_stick(build, visits, wait_s, log, against=None):
             fifo = os.path.join(work, "game.fifo")
             pfifo = os.path.join(work, "peer.fifo")
             ofifo = os.path.join(work, "other.fifo")
+            # The game, (a), (b) and another build for an A/B run (if any).
+            roles = [([os.path.join(build, "reelix")], {"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": fifo}),
+                     ([os.path.join(build, "reelix")], None),
+                     ([peer_exe], {"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": pfifo})]
+            if against:
+                roles.append(([against], {"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": ofifo}))
+            # Each visit starts them in another order, so that none of them
+            # always has the same place among the machine's processors.
             progs = []
             try:
-                game = PtyProgram([os.path.join(build, "reelix")], cwd=work,
-                                  env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": fifo})
-                progs.append(game)
-                keyboard = PtyProgram([os.path.join(build, "reelix")], cwd=work)
-                progs.append(keyboard)
-                pump = PtyProgram([peer_exe], cwd=work,
-                                  env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": pfifo})
-                progs.append(pump)
-                other = None
-                if against:
-                    # Another build of the game at the same prompt, for an A/B run.
-                    other = PtyProgram([against], cwd=work,
-                                       env={"LD_PRELOAD": lib, "VIRTUAL_STICK_FIFO": ofifo})
-                    progs.append(other)
+                started = {}
+                for i in range(len(roles)):
+                    k = (i + v) % len(roles)
+                    started[k] = PtyProgram(roles[k][0], cwd=work, env=roles[k][1])
+                    progs.append(started[k])
+                progs = [started[k] for k in sorted(started)]
+                game, keyboard, pump = progs[:3]
+                other = progs[3] if against else None
                 pump.wait_text("ready", 5)
                 to_stick_pull_prompt(game, fifo)
                 if other:
