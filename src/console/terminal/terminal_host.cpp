@@ -757,13 +757,14 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
   int n;
   if (watch_ >= 0) {
     // A sleep in the epoll set itself costs the kernel less at each wake than
-    // a poll of the set (kernels before 5.11 lack it: there the set is polled).
+    // a poll of the set. Kernels before 5.11 lack it, and a sandbox may refuse
+    // a call it does not know (EPERM rather than ENOSYS): there the set is polled.
     const timespec* limit = timeoutNs == INT64_MAX ? nullptr : &ts;
     epoll_event ev[2];
     n = -1;
     if (epollSleeps_) {
       n = ::epoll_pwait2(watch_, ev, 2, limit, nullptr);
-      if (n < 0 && errno == ENOSYS) epollSleeps_ = false;
+      if (n < 0 && errno != EINTR) epollSleeps_ = false;
     }
     if (!epollSleeps_) {
       pollfd w{watch_, POLLIN, 0};
