@@ -33,6 +33,14 @@ TICK_MS = 1000 / TICK_HZ
 BLINK_PHASE_S = 4 / TICK_HZ  # the software blink's phase: four ticks
 
 
+def casino_work(build, prefix):
+    """A scratch folder holding the casino's files, for the game to run in."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    for name in ("sltwheel.dat", "reelix.doc"):
+        shutil.copy(os.path.join(build, name), work)
+    return work
+
+
 def repaint_bytes(p):
     """A full repaint of the screen (a resize makes the host draw it all), in
     each phase of the marquee's blink: three repaints a phase apart, so that
@@ -342,11 +350,9 @@ def session(build, work, rounds, latency_samples, wait_s, log, env=None, record=
 def run_startup(build, n, log, env=None):
     """Start to the door's first full frame, n times; SIGTERM ends each run."""
     log("start-up: %d starts" % n)
-    work = tempfile.mkdtemp(prefix="reelix-start-")
+    work = casino_work(build, "reelix-start-")
     out = []
     try:
-        for name in ("sltwheel.dat", "reelix.doc"):
-            shutil.copy(os.path.join(build, name), work)
         for _ in range(n):
             p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
             try:
@@ -365,10 +371,8 @@ def run_startup(build, n, log, env=None):
 
 
 def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
-    work = tempfile.mkdtemp(prefix="reelix-bench-")
+    work = casino_work(build, "reelix-bench-")
     try:
-        for name in ("sltwheel.dat", "reelix.doc"):
-            shutil.copy(os.path.join(build, name), work)
         results = []
         for i in range(n):
             log("session %d of %d%s" % (i + 1, n, label))
@@ -441,11 +445,9 @@ def run_stick(build, visits, wait_s, log, against=None):
     if not found:
         return None
     lib, peer_exe = found
-    work = tempfile.mkdtemp(prefix="reelix-stick-")
+    work = casino_work(build, "reelix-stick-")
     out = []
     try:
-        for name in ("sltwheel.dat", "reelix.doc"):
-            shutil.copy(os.path.join(build, name), work)
         for v in range(visits):
             log("joystick pull prompt, visit %d of %d" % (v + 1, visits))
             fifo = os.path.join(work, "game.fifo")

@@ -15,12 +15,11 @@ import re
 import shutil
 import signal
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_pty import BURST_GAP_NS, PtyProgram  # noqa: E402
-from bench import COIN_PROMPT, PULL_PROMPT, idle, repaint_bytes, sit_down  # noqa: E402
+from bench import COIN_PROMPT, PULL_PROMPT, casino_work, idle, repaint_bytes, sit_down  # noqa: E402
 
 CSI = re.compile(rb"\x1b\[(\??)([0-9;]*)([@-~])")
 
@@ -106,10 +105,8 @@ def bursts(chunks):
 
 
 def play(build, rounds, env):
-    work = tempfile.mkdtemp(prefix="reelix-bytes-")
+    work = casino_work(build, "reelix-bytes-")
     try:
-        for name in ("sltwheel.dat", "reelix.doc"):
-            shutil.copy(os.path.join(build, name), work)
         p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
         try:
             sit_down(p, b"1")

@@ -22,11 +22,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
-cd "$work"
-export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
-
 source "$here/window_lib.sh"
+enter_casino
 start_xvfb
 
 now_ns() { date +%s%N; }

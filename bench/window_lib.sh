@@ -1,6 +1,15 @@
-# Shared by the window benchmarks: a private Xvfb and readers of a process's
-# CPU time and wake-ups. Source it after setting $work (a scratch folder) and
-# $xvfb (empty); it starts Xvfb, sets $xvfb to its pid and $display to its name.
+# Shared by the window benchmarks: the scratch casino, a private Xvfb and
+# readers of a process's CPU time and wake-ups. Source it after setting $build,
+# $work (a scratch folder) and $xvfb (empty); start_xvfb sets $xvfb to its pid
+# and $display to its name.
+
+# enter_casino: the casino's files into $work, and the game's settings for a
+# window with no sound, no speech and its records kept in $work.
+enter_casino() {
+  cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
+  cd "$work" || exit 1
+  export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
+}
 
 # start_xvfb: a 1600x1200 Xvfb of our own, its display number chosen by itself.
 start_xvfb() {

@@ -27,11 +27,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
-cd "$work"
-export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
-
 source "$here/window_lib.sh"
+enter_casino
 start_xvfb
 
 shows() { "$check" text "$work/$1.cells" 2>/dev/null | grep -F -- "$2" >/dev/null; }
