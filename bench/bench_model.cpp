@@ -19,7 +19,7 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/generator.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 #include "machine/payout.h"
 #include "machine/reels.h"

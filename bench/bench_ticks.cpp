@@ -21,8 +21,8 @@
 #include "console/console.h"
 #include "console/null_devices.h"
 #include "console/pc_clock.h"
-#include "console/terminal/terminal_commands.h"
-#include "console/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_commands.h"
+#include "hosts/terminal/terminal_host.h"
 #include "game/game.h"
 
 using namespace reelix;

@@ -9,8 +9,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "console/headless/scripted_visit.h"
-#include "console/terminal/frame_writer.h"
+#include "hosts/headless/scripted_visit.h"
+#include "hosts/terminal/frame_writer.h"
 
 using namespace reelix;
 namespace fs = std::filesystem;

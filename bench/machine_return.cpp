@@ -10,7 +10,7 @@
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 #include "machine/payout.h"
 #include "machine/reels.h"

@@ -12,8 +12,8 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
-#include "console/headless/headless_host.h"
-#include "console/pixel/pixel_screen.h"
+#include "hosts/headless/headless_host.h"
+#include "pixel/pixel_screen.h"
 #include "game/game.h"
 
 using namespace reelix;

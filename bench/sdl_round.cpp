@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/headless/headless_host.h"
-#include "console/sdl/sdl_joystick.h"
-#include "console/sdl/sdl_speaker.h"
-#include "console/sdl/square_renderer.h"
+#include "hosts/headless/headless_host.h"
+#include "devices/sdl/sdl_joystick.h"
+#include "devices/sdl/sdl_speaker.h"
+#include "devices/sdl/square_renderer.h"
 #include "support/edge_finder.h"
 
 using namespace reelix;

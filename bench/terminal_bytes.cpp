@@ -11,7 +11,7 @@
 
 #include "console/cell_screen.h"
 #include "console/cp437.h"
-#include "console/terminal/frame_writer.h"
+#include "hosts/terminal/frame_writer.h"
 
 // After our own headers: term.h defines macros named like their functions.
 // clang-format off

@@ -158,7 +158,7 @@ foreach(code RANGE 255)
   string(APPEND body "    ${rows}\n")
 endforeach()
 file(WRITE "${OUT}.tmp" "// Generated at build time from ${fontName}; do not edit.
-#include \"console/pixel/vga_font.h\"
+#include \"pixel/vga_font.h\"
 
 namespace reelix::vga {
 

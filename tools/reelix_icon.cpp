@@ -12,10 +12,10 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
-#include "console/headless/headless_host.h"
-#include "console/pixel/pixel_screen.h"
-#include "console/pixel/png_writer.h"
-#include "console/window/window_scaler.h"
+#include "hosts/headless/headless_host.h"
+#include "pixel/pixel_screen.h"
+#include "png_writer.h"
+#include "hosts/window/window_scaler.h"
 #include "game/game.h"
 
 namespace {

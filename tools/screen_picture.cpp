@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "console/headless/scripted_visit.h"
-#include "console/pixel/pixel_screen.h"
-#include "console/pixel/png_writer.h"
+#include "hosts/headless/scripted_visit.h"
+#include "pixel/pixel_screen.h"
+#include "png_writer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "console/console.h"
 #include "console/null_devices.h"
-#include "console/terminal/terminal_commands.h"
-#include "console/terminal/terminal_host.h"
+#include "hosts/terminal/terminal_commands.h"
+#include "hosts/terminal/terminal_host.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/headless/headless_host.h"
-#include "console/pixel/pixel_screen.h"
+#include "hosts/headless/headless_host.h"
+#include "pixel/pixel_screen.h"
 #include "game/game.h"
 
 int main(int argc, char** argv) {

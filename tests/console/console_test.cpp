@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/pc_clock.h"
 
 namespace reelix {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cabinet/channels.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 
 namespace reelix {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "cabinet/channels.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 #include "game/summary.h"
 #include "machine/machine_fixture.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 
 namespace reelix {

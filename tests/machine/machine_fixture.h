@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 
 namespace reelix {

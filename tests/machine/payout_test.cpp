@@ -9,7 +9,7 @@
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "console/headless/headless_host.h"
+#include "hosts/headless/headless_host.h"
 #include "console/pc_clock.h"
 #include "game/game.h"
 

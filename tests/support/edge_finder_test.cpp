@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sdl/square_renderer.h"
+#include "devices/sdl/square_renderer.h"
 
 namespace reelix {
 namespace {

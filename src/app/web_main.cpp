@@ -1,0 +1,67 @@
+// The program in a web page. The page's file system holds the casino folder
+// with the wheel file and the help document; the game plays there as in a
+// folder of its own. Leaving the casino, or a fatal failure, shows a closing
+// line with a key to play again, and the next game starts from the door.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "commands/pager.h"
+#include "devices/speech/speech_sink.h"
+#include "hosts/web/web_host.h"
+#include "game/game.h"
+
+namespace {
+
+using namespace reelix;
+
+bool screenBlank(const CellScreen& screen) {
+  for (int row = 1; row <= CellScreen::kRows; ++row)
+    for (int col = 1; col <= CellScreen::kCols; ++col)
+      if (screen.at(row, col).ch != ' ') return false;
+  return true;
+}
+
+// The page's closing screen: after leaving the casino a short farewell, after a
+// failure the game's message stays and the line goes below it. Written
+// through the console device, so it is spoken like the game's own texts.
+void closingScreen(Console& console) {
+  console.setColour(7, 0);
+  console.openFile(1, "con", FileMode::Output);
+  if (screenBlank(console.screen())) {
+    console.moveCursor(11, 28);
+    console.printText(1, "You have left the casino.", true);
+    console.moveCursor(13, 26);
+  } else {
+    int row = std::min(console.cursor().row + 1, 22);
+    console.moveCursor(row, 1);
+  }
+  console.printText(1, "Press any key to play again", true);
+  console.closeFile(1);
+  for (;;) {
+    std::string key = console.pollKey();
+    if (!key.empty()) return;
+  }
+}
+
+}  // namespace
+
+int main() {
+  ::mkdir("/casino", 0755);
+  if (::chdir("/casino") != 0) return 1;
+
+  WebHost page;
+  speech::GatheringSink speech(std::make_unique<PageSpeech>(), std::string());
+  // The help document's pages are spoken as they are shown.
+  ScreenCommands commands(page, page, page, speech::spokenPages(speech));
+  Host host{commands, page, page, page, page, commands, speech};
+  for (;;) {
+    Console console(host);
+    runProgram(console);
+    closingScreen(console);
+  }
+}

@@ -1,0 +1,216 @@
+#include "devices/speech/speech_sink.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "devices/speech/command_backend.h"
+#include "devices/speech/speechd_backend.h"
+
+namespace reelix::speech {
+
+GatheringSink::GatheringSink(std::unique_ptr<SpeechBackend> backend, std::string setupNote,
+                             SpokenText text)
+    : backend_(std::move(backend)), setupNote_(std::move(setupNote)), text_(text) {}
+
+void GatheringSink::write(std::string_view cp437Bytes) {
+  if (backend_) gatherer_.write(cp437Bytes);
+}
+
+void GatheringSink::gameWaits() {
+  if (!backend_) return;
+  std::string utterance = gatherer_.takeUtterance();
+  if (text_ == SpokenText::Words) utterance = speakableText(utterance);
+  if (utterance.empty()) return;
+  backend_->say(utterance);
+  spokenSinceCancel_ = true;
+}
+
+void GatheringSink::keyTaken() {
+  // A run of keys (the keyboard being drained) needs one cancel, not many.
+  if (!backend_ || !spokenSinceCancel_) return;
+  backend_->cancel();
+  spokenSinceCancel_ = false;
+}
+
+std::string pageForTheEar(std::string_view cp437Page) {
+  std::string out;
+  bool lineOpen = false;
+  while (!cp437Page.empty()) {
+    std::size_t end = std::min(cp437Page.find('\n'), cp437Page.size());
+    std::string_view row = cp437Page.substr(0, end);
+    cp437Page.remove_prefix(std::min(end + 1, cp437Page.size()));
+    std::size_t first = row.find_first_not_of(" \t\r");
+    const bool saysNothing = std::none_of(row.begin(), row.end(), [](char c) {
+      auto code = static_cast<unsigned char>(c);
+      return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
+             (code >= 0x80 && code <= 0xA5);
+    });
+    if (saysNothing) {
+      // A blank row, or one of signs only (an underline, a frame), ends a
+      // paragraph. Letters and digits, the accented ones of code page 437 too,
+      // are what can be said.
+      if (lineOpen) out += "\r\n";
+      lineOpen = false;
+      continue;
+    }
+    const bool continues = row[first] >= 'a' && row[first] <= 'z';
+    if (lineOpen) out += continues ? " " : "\r\n";
+    out += row.substr(first);
+    lineOpen = true;
+  }
+  if (lineOpen) out += "\r\n";
+  return out;
+}
+
+PagerHooks spokenPages(ConsoleTextSink& sink) {
+  PagerHooks hooks;
+  hooks.shown = [&sink](std::string_view cp437) {
+    sink.write(pageForTheEar(cp437));
+    // The page is on the screen and the pager waits for a key.
+    sink.gameWaits();
+  };
+  hooks.keyTaken = [&sink] { sink.keyTaken(); };
+  return hooks;
+}
+
+std::string GatheringSink::note() const {
+  std::string text = setupNote_;
+  std::string backendNote = backend_ ? backend_->note() : std::string();
+  if (!text.empty() && !backendNote.empty()) text += "; ";
+  text += backendNote;
+  return text.empty() ? text : "reelix: " + text;
+}
+
+namespace {
+
+std::optional<int> parseRate(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value < -100 || value > 100) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+bool programInstalled(const std::string& name) {
+  auto runnable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return runnable(name);
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+    std::string dir(dirs.substr(start, colon - start));
+    if (runnable((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
+    start = colon + 1;
+  }
+  return false;
+}
+
+namespace {
+
+// Notes joined into one line.
+struct Notes {
+  std::string text;
+  void add(const std::string& note) {
+    if (note.empty()) return;
+    if (!text.empty()) text += "; ";
+    text += note;
+  }
+};
+
+// speech-dispatcher, connected; or nothing, and why.
+std::unique_ptr<SpeechBackend> connectSpeechd(const SpeechSettings& settings,
+                                              std::optional<int> rate, std::string& why) {
+  std::string error;
+  std::optional<SpeechdApi> api = settings.loadSpeechd(error);
+  if (!api) {
+    why = error;
+    return nullptr;
+  }
+  auto backend = std::make_unique<SpeechdBackend>(*api, rate, settings.timeouts);
+  why = backend->awaitConnection();
+  if (!why.empty()) return nullptr;
+  return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
+  const std::string_view choice = settings.speech ? settings.speech : "";
+  const char* rate = settings.rate;
+  const bool rateGiven = rate && *rate;
+  if (choice.empty() || choice == "off")
+    return std::make_unique<GatheringSink>(nullptr, std::string());
+
+  Notes notes;
+  SpokenText text = SpokenText::Words;
+  if (settings.text && std::string_view(settings.text) == "raw") {
+    text = SpokenText::Raw;
+  } else if (settings.text && *settings.text) {
+    notes.add("REELIX_SPEECH_TEXT=\"" + std::string(settings.text) +
+              "\" is not raw; money and numbers are said in words");
+  }
+  auto sink = [&](std::unique_ptr<SpeechBackend> backend) {
+    return std::make_unique<GatheringSink>(std::move(backend), notes.text, text);
+  };
+
+  const bool automatic = choice == "auto";
+  if (choice == "speechd" || automatic) {
+    std::optional<int> parsedRate = parseRate(rate);
+    if (rateGiven && !parsedRate)
+      notes.add("REELIX_SPEECH_RATE=\"" + std::string(rate) +
+                "\" is not a number from -100 to 100; the speech rate was left as it was");
+    std::string why;
+    if (auto backend = connectSpeechd(settings, parsedRate, why)) {
+      if (automatic) notes.add("speaking through speech-dispatcher (REELIX_SPEECH=auto)");
+      return sink(std::move(backend));
+    }
+    const std::vector<std::string>& fallback = settings.fallback;
+    if (!fallback.empty() && programInstalled(fallback[0])) {
+      const std::string& name = fallback[0];
+      notes.add(automatic ? "speaking through " + name + " (REELIX_SPEECH=auto), since " + why
+                          : why + "; speaking through " + name + " instead");
+      if (rateGiven) notes.add("REELIX_SPEECH_RATE applies to speech-dispatcher only");
+      return sink(std::make_unique<CommandBackend>(fallback));
+    }
+    std::string missing =
+        fallback.empty() ? std::string() : ", and " + fallback[0] + " is not installed";
+    notes.add(std::string(automatic ? "speech is off (REELIX_SPEECH=auto): " : "speech is off: ") +
+              why + missing);
+    return sink(nullptr);
+  }
+
+  constexpr std::string_view kCommand = "command:";
+  if (choice.substr(0, kCommand.size()) == kCommand) {
+    std::vector<std::string> argv = splitCommandLine(choice.substr(kCommand.size()));
+    if (argv.empty()) {
+      notes.add("speech is off: REELIX_SPEECH=\"" + std::string(choice) +
+                "\" names no command (or a quote is not closed)");
+      return sink(nullptr);
+    }
+    if (rateGiven)
+      notes.add(
+          "REELIX_SPEECH_RATE applies to speechd only; give a speech command its rate "
+          "in its own command line");
+    return sink(std::make_unique<CommandBackend>(std::move(argv)));
+  }
+
+  notes.add("speech is off: REELIX_SPEECH=\"" + std::string(choice) +
+            "\" is none of off, speechd, auto and command:<command line>");
+  return sink(nullptr);
+}
+
+}  // namespace reelix::speech

@@ -1,0 +1,71 @@
+// The host of a web page: the game's screen on a canvas, the page's keyboard,
+// its monotonic clock, the speaker through Web Audio, the Gamepad API as the
+// joystick and the console device's text through the browser's speech
+// synthesis or a live region for the player's screen reader.
+//
+// The C++ side is the same single thread as everywhere: waiting hands control
+// back to the page (Asyncify), which keeps taking keys, scheduling sound and
+// blinking while the game sleeps. The page's side of every call is in
+// reelix_page.js.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/host.h"
+#include "pixel/pixel_screen.h"
+#include "devices/speech/speech_sink.h"
+
+namespace reelix {
+
+// Joystick A's reading from a Gamepad API axis (-1 pushed forward, 1 pulled
+// back), on the same scale as a joystick read through SDL.
+int stickReadingFromAxis(double axis);
+
+class WebHost final : public Display,
+                      public KeySource,
+                      public Clock,
+                      public Speaker,
+                      public Joystick {
+ public:
+  WebHost();
+
+  // Display
+  void present(const CellScreen& screen, CursorState cursor) override;
+  void bell() override;
+  // A page has no system to return to: after a fatal failure the page itself
+  // offers to play again.
+  bool interactive() const override { return false; }
+  // KeySource
+  std::optional<std::string> pollKey() override;
+  // Clock
+  std::int64_t monotonicNs() override;
+  std::int64_t timeOfDayNs() override;
+  void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
+  // Speaker
+  void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
+  void stop() override;
+  // Joystick
+  std::optional<int> readStickY() override;
+  Buttons takeButtons() override;
+
+ private:
+  void draw(std::int64_t nowNs);
+
+  PixelScreen pixels_;
+  CellScreen screen_;
+  CursorState cursor_;
+  bool haveScreen_ = false;
+};
+
+// The browser's own speech: what the player chose on the page (nothing, the
+// browser's voice, or a live region read by the player's screen reader).
+class PageSpeech final : public speech::SpeechBackend {
+ public:
+  void say(const std::string& utf8Utterance) override;
+  void cancel() override;
+  std::string note() const override { return {}; }
+};
+
+}  // namespace reelix

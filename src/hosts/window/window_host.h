@@ -1,0 +1,107 @@
+// The game in a window of its own: the 80 x 25 cells drawn as the PC's VGA
+// text mode draws them, shown 4:3, sharp, at whole-number sizes; keys from the
+// window; the steady clock and the local time of day.
+//
+// The window is drawn again only when the picture changes: the game shows a
+// new screen, a blink or cursor phase flips, or the window is resized or
+// uncovered. Waiting costs nothing else. Closing the window ends the game as a
+// terminal hang-up does (exit status 129).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cell_screen.h"
+#include "console/host.h"
+#include "console/key_queue.h"
+#include "pixel/pixel_screen.h"
+#include "hosts/window/window_scaler.h"
+
+namespace reelix {
+
+struct WindowOptions {
+  bool fullScreen = false;
+  std::string title = "Reelix";
+  // When set, every picture's cells and cursor are written to this file (see
+  // writeCellsFile), for tests that compare the window with what it was given.
+  std::string cellsFile;
+};
+
+// The cells file: 2000 cells of character and attribute bytes, row by row,
+// then the cursor's row, column and visibility, one byte each. Replaced whole.
+void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor);
+bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor);
+
+class WindowHost final : public Display, public KeySource, public Clock {
+ public:
+  // Opens the window (SDL's video). Without a display, returns nothing and
+  // says why.
+  static std::unique_ptr<WindowHost> open(const WindowOptions& options, std::string& error);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // The console's bell sounds on this speaker (none: no bell).
+  void setBellSpeaker(Speaker* speaker) { bellSpeaker_ = speaker; }
+  // Called when events of other SDL devices (joysticks) wait in SDL's queue,
+  // for their owner to take them; without it they are dropped.
+  void setDeviceEvents(std::function<void()> take) { deviceEvents_ = std::move(take); }
+  // Closes the window; safe to call more than once.
+  void close();
+  const std::string& fatalNote() const { return fatalNote_; }
+  // The window's size in pixels, and one pixel as last drawn, 0xRRGGBB (for tests).
+  int frameWidth() const { return frameW_; }
+  int frameHeight() const { return frameH_; }
+  std::uint32_t shownPixel(int x, int y) const;
+  int draws() const { return draws_; }
+
+  // Display
+  void present(const CellScreen& screen, CursorState cursor) override;
+  void bell() override;
+  bool interactive() const override { return true; }
+  void noteFatal(std::string_view text) override { fatalNote_ = std::string(text); }
+  // KeySource
+  std::optional<std::string> pollKey() override;
+  // Clock
+  std::int64_t monotonicNs() override;
+  std::int64_t timeOfDayNs() override;
+  void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
+
+ private:
+  WindowHost(SDL_Window* window, const WindowOptions& options);
+  void pump();
+  void handle(const SDL_Event& event);
+  void resized();
+  void draw(bool whole);
+  [[noreturn]] void closedByPlayer();
+
+  SDL_Window* window_;
+  PixelScreen picture_;
+  PictureScaler scaler_;
+  // The scaled picture, when it cannot be drawn straight into the window's
+  // own pixels (a layout other than four bytes of red, green and blue).
+  std::vector<std::uint32_t> frame_;
+  bool direct_ = false;
+  int frameW_ = 0;
+  int frameH_ = 0;
+  CellScreen cells_;
+  CursorState cursor_;
+  KeyQueue keys_;
+  Speaker* bellSpeaker_ = nullptr;
+  std::function<void()> deviceEvents_;
+  std::string fatalNote_;
+  std::string cellsFile_;
+  int draws_ = 0;
+  bool presented_ = false;
+  // The whole window is drawn next (it was resized).
+  bool wholePending_ = true;
+  bool closed_ = false;
+};
+
+}  // namespace reelix

@@ -1,0 +1,174 @@
+#include "hosts/window/window_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace reelix {
+namespace {
+
+constexpr int kShapeW = 720;  // 4:3 at the picture's width: 720 x 540
+constexpr int kShapeH = 540;
+
+std::uint32_t load(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The weighted mean of pixels, byte by byte; the weights sum to 256.
+template <typename Pixel>
+std::uint32_t mix(Pixel pixel, const std::vector<std::uint16_t>& weights) {
+  std::uint32_t lanes[4] = {};
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    const std::uint32_t p = pixel(i);
+    for (int lane = 0; lane < 4; ++lane) lanes[lane] += ((p >> (8 * lane)) & 0xff) * weights[i];
+  }
+  std::uint32_t out = 0;
+  for (int lane = 0; lane < 4; ++lane)
+    out |= std::min<std::uint32_t>((lanes[lane] + 128) >> 8, 255) << (8 * lane);
+  return out;
+}
+
+}  // namespace
+
+PictureRect pictureRect(int windowW, int windowH) {
+  PictureRect r;
+  int n = std::min(windowW / kShapeW, windowH / kShapeH);
+  if (n >= 1) {
+    r.w = kShapeW * n;
+    r.h = kShapeH * n;
+  } else {
+    r.w = std::max(0, std::min(windowW, windowH * 4 / 3));
+    r.h = r.w * 3 / 4;
+  }
+  r.x = (windowW - r.w) / 2;
+  r.y = (windowH - r.h) / 2;
+  return r;
+}
+
+std::vector<AreaSpan> areaSpans(int source, int out) {
+  // Output pixel o covers [o * source, (o + 1) * source) and source pixel s
+  // covers [s * out, (s + 1) * out), both in units of 1 / (source * out).
+  std::vector<AreaSpan> result(static_cast<std::size_t>(out));
+  for (int o = 0; o < out; ++o) {
+    const long long lo = static_cast<long long>(o) * source;
+    const long long hi = lo + source;
+    AreaSpan& span = result[static_cast<std::size_t>(o)];
+    span.first = static_cast<int>(lo / out);
+    long long given = 0;  // in 256ths, rounded as the running total goes
+    long long covered = 0;
+    for (int s = span.first; s < source && static_cast<long long>(s) * out < hi; ++s) {
+      const long long from = std::max(lo, static_cast<long long>(s) * out);
+      const long long to = std::min(hi, static_cast<long long>(s + 1) * out);
+      covered += to - from;
+      const long long upTo = (covered * 256 + source / 2) / source;
+      span.weights.push_back(static_cast<std::uint16_t>(upTo - given));
+      given = upTo;
+    }
+    // Drop pixels that round to nothing at the ends.
+    while (span.weights.size() > 1 && span.weights.back() == 0) span.weights.pop_back();
+    while (span.weights.size() > 1 && span.weights.front() == 0) {
+      span.weights.erase(span.weights.begin());
+      ++span.first;
+    }
+  }
+  return result;
+}
+
+void PictureScaler::setRect(PictureRect rect) {
+  rect_ = rect;
+  columns_ = areaSpans(kSourceW, std::max(rect.w, 0));
+  rows_ = areaSpans(kSourceH, std::max(rect.h, 0));
+  columnSource_.clear();
+  for (const AreaSpan& c : columns_) {
+    if (c.weights.size() != 1) {
+      columnSource_.clear();
+      break;
+    }
+    columnSource_.push_back(c.first);
+  }
+}
+
+namespace {
+
+// a * weight + b * (256 - weight), rounded, byte by byte (two bytes at a time).
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t other = 256 - weight;
+  const std::uint32_t evens =
+      (((a & 0x00ff00ffu) * weight + (b & 0x00ff00ffu) * other + 0x00800080u) >> 8) & 0x00ff00ffu;
+  const std::uint32_t odds =
+      ((((a >> 8) & 0x00ff00ffu) * weight + ((b >> 8) & 0x00ff00ffu) * other + 0x00800080u) >> 8) &
+      0x00ff00ffu;
+  return evens | odds << 8;
+}
+
+}  // namespace
+
+PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
+                                        int windowPitch, int firstRow, int endRow) const {
+  Rows touched{rect_.h, 0};
+  const auto w = static_cast<std::size_t>(rect_.w);
+  // One picture row made as wide as the rectangle.
+  auto widenInOrder = [&](int sourceRow, std::uint32_t* to) {
+    const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
+    if (!columnSource_.empty()) {
+      for (std::size_t x = 0; x < w; ++x) to[x] = load(src + 4 * columnSource_[x]);
+      return;
+    }
+    for (std::size_t x = 0; x < w; ++x) {
+      const AreaSpan& c = columns_[x];
+      const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
+      to[x] = c.weights.size() == 1
+                  ? load(at)
+                  : mix([at](std::size_t i) { return load(at + 4 * i); }, c.weights);
+    }
+  };
+  auto widen = [&](int sourceRow, std::uint32_t* to) {
+    widenInOrder(sourceRow, to);
+    if (!swapRedBlue_) return;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t v = to[x];
+      to[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
+    }
+  };
+  // The last two rows widened: output rows go down the picture in order.
+  std::vector<std::uint32_t> newer(w), older(w);
+  int newerRow = -1, olderRow = -1;
+  auto widened = [&](int sourceRow) -> const std::uint32_t* {
+    if (sourceRow == newerRow) return newer.data();
+    if (sourceRow == olderRow) return older.data();
+    std::swap(newer, older);
+    olderRow = newerRow;
+    widen(sourceRow, newer.data());
+    newerRow = sourceRow;
+    return newer.data();
+  };
+  std::vector<std::uint32_t> rows;
+  for (int y = 0; y < rect_.h; ++y) {
+    const AreaSpan& r = rows_[static_cast<std::size_t>(y)];
+    const int last = r.first + static_cast<int>(r.weights.size()) - 1;
+    if (last < firstRow || r.first >= endRow) continue;
+    std::uint32_t* to = window + static_cast<std::ptrdiff_t>(rect_.y + y) * windowPitch + rect_.x;
+    if (r.weights.size() == 1) {
+      std::memcpy(to, widened(r.first), sizeof(std::uint32_t) * w);
+    } else if (r.weights.size() == 2) {
+      // A row across two picture rows: the two mixed in proportion.
+      const std::uint32_t* top = widened(r.first);
+      const std::uint32_t* bottom = widened(r.first + 1);
+      for (std::size_t x = 0; x < w; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
+    } else {
+      // Shrinking: many picture rows to one.
+      rows.assign(w * r.weights.size(), 0);
+      for (std::size_t i = 0; i < r.weights.size(); ++i)
+        widen(r.first + static_cast<int>(i), rows.data() + i * w);
+      for (std::size_t x = 0; x < w; ++x)
+        to[x] = mix([&](std::size_t i) { return rows[i * w + x]; }, r.weights);
+    }
+    touched.first = std::min(touched.first, y);
+    touched.end = y + 1;
+  }
+  if (touched.end == 0) return {0, 0};
+  return {rect_.y + touched.first, rect_.y + touched.end};
+}
+
+}  // namespace reelix

@@ -1,0 +1,107 @@
+#include "hosts/window/window_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace reelix {
+namespace {
+
+TEST(PictureRectTest, WholeNumberSizesOfTheFourByThreeShapeCentred) {
+  struct Case {
+    int w, h;
+    PictureRect want;
+  } cases[] = {
+      {720, 540, {0, 0, 720, 540}},
+      {1000, 600, {140, 30, 720, 540}},    // room for 1x only: letterboxed
+      {1920, 1080, {240, 0, 1440, 1080}},  // a full HD screen: 2x
+      {2200, 1100, {380, 10, 1440, 1080}},
+      {640, 480, {0, 0, 640, 480}},  // smaller than 1x: the largest 4:3
+      {400, 600, {0, 150, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    PictureRect r = pictureRect(c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+}
+
+// A picture whose pixel (x, y) has red = x % 256, green = y % 256, blue = 0x40
+// on even columns and 0 on odd ones, alpha 255.
+std::vector<std::uint8_t> pattern() {
+  std::vector<std::uint8_t> p(720 * 400 * 4);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 720; ++x) {
+      std::uint8_t* px = &p[(static_cast<std::size_t>(y) * 720 + x) * 4];
+      px[0] = static_cast<std::uint8_t>(x % 256);
+      px[1] = static_cast<std::uint8_t>(y % 256);
+      px[2] = x % 2 == 0 ? 0x40 : 0;
+      px[3] = 255;
+    }
+  return p;
+}
+
+std::uint8_t lane(std::uint32_t pixel, int i) {
+  std::uint8_t b[4];
+  std::memcpy(b, &pixel, 4);
+  return b[i];
+}
+
+TEST(PictureScalerTest, ColumnsRepeatExactlyAndRowsMixOnlyAcrossTwoPictureRows) {
+  const std::vector<std::uint8_t> picture = pattern();
+  const int w = 1600, h = 1200;  // 2x: 1440 x 1080 at (80, 60)
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h, 0);
+  PictureScaler scaler;
+  scaler.setRect(pictureRect(w, h));
+  PictureScaler::Rows rows = scaler.draw(picture.data(), window.data(), w);
+  EXPECT_EQ(rows.first, 60);
+  EXPECT_EQ(rows.end, 1140);
+  auto at = [&](int x, int y) { return window[static_cast<std::size_t>(y) * w + x]; };
+  EXPECT_EQ(at(79, 600), 0u);  // the letterbox is left alone
+  EXPECT_EQ(at(1520, 600), 0u);
+  for (int x : {0, 1, 2, 3, 700, 1439}) {
+    EXPECT_EQ(lane(at(80 + x, 60), 0), (x / 2) % 256) << x;
+    EXPECT_EQ(lane(at(80 + x, 60), 2), (x / 2) % 2 == 0 ? 0x40 : 0) << x;
+  }
+  // 1080 rows for 400: an output row shows the one picture row it falls in,
+  // or mixes the two it falls across, in proportion (green is the picture row
+  // while that stays below 256).
+  int mixedRows = 0;
+  for (int y = 0; y < 600; ++y) {
+    const std::uint32_t p = at(100, 60 + y);
+    const int top = y * 400 / 1080;
+    const int bottom = ((y + 1) * 400 - 1) / 1080;
+    ASSERT_LE(bottom, top + 1);
+    if (top == bottom) {
+      EXPECT_EQ(lane(p, 1), top) << y;
+    } else {
+      ++mixedRows;
+      const double share = ((top + 1) * 1080.0 - y * 400.0) / 400.0;  // of the top row
+      EXPECT_NEAR(lane(p, 1), top * share + bottom * (1 - share), 0.51) << y;
+    }
+    EXPECT_EQ(lane(p, 3), 255);
+  }
+  EXPECT_GT(mixedRows, 100);
+}
+
+TEST(PictureScalerTest, DrawsOnlyTheRowsOfTheChangedPictureRows) {
+  const std::vector<std::uint8_t> picture = pattern();
+  const int w = 720, h = 540;
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(w) * h, 0);
+  PictureScaler scaler;
+  scaler.setRect(pictureRect(w, h));
+  // Picture rows 16 to 31 (the second text row) land on window rows 21 to 43.
+  PictureScaler::Rows rows = scaler.draw(picture.data(), window.data(), w, 16, 32);
+  EXPECT_EQ(rows.first, 21);
+  EXPECT_EQ(rows.end, 44);
+  for (int y = 0; y < h; ++y) {
+    const bool drawn = window[static_cast<std::size_t>(y) * w + 5] != 0;
+    EXPECT_EQ(drawn, y >= rows.first && y < rows.end) << y;
+  }
+}
+
+}  // namespace
+}  // namespace reelix
