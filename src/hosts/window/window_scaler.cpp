@@ -75,10 +75,44 @@ std::vector<AreaSpan> areaSpans(int source, int out) {
   return result;
 }
 
+std::vector<AreaSpan> sharpSpans(int source, int out) {
+  // Repeated k times, the source is k * source pixels; output pixel o's centre
+  // lies at (o + 1/2) * k * source / out there, between repeated pixels p and
+  // p + 1 (the centres of pixels sit at their halves). Everything in units of
+  // 1 / (2 * out) of a repeated pixel.
+  std::vector<AreaSpan> result(static_cast<std::size_t>(std::max(out, 0)));
+  if (source <= 0 || out <= 0) return result;
+  const long long k = (out + source - 1) / source;
+  const long long tall = k * source;
+  for (int o = 0; o < out; ++o) {
+    const long long at = (2LL * o + 1) * tall - out;  // the centre minus half a pixel
+    AreaSpan& span = result[static_cast<std::size_t>(o)];
+    const long long p = at < 0 ? 0 : at / (2LL * out);
+    const long long frac = at < 0 ? 0 : at % (2LL * out);  // toward p + 1
+    const long long below = std::min(p, tall - 1) / k;
+    const long long above = std::min(p + 1, tall - 1) / k;
+    const auto toNext = static_cast<std::uint16_t>((frac * 256 + out) / (2LL * out));
+    span.first = static_cast<int>(below);
+    if (above == below || toNext == 0) {
+      span.weights = {256};
+    } else if (toNext >= 256) {
+      span.first = static_cast<int>(above);
+      span.weights = {256};
+    } else {
+      span.weights = {static_cast<std::uint16_t>(256 - toNext), toNext};
+    }
+  }
+  return result;
+}
+
 void PictureScaler::setRect(PictureRect rect) {
   rect_ = rect;
-  columns_ = areaSpans(kSourceW, std::max(rect.w, 0));
-  rows_ = areaSpans(kSourceH, std::max(rect.h, 0));
+  auto spans = [](int source, int out) {
+    out = std::max(out, 0);
+    return out >= source ? sharpSpans(source, out) : areaSpans(source, out);
+  };
+  columns_ = spans(kSourceW, rect.w);
+  rows_ = spans(kSourceH, rect.h);
   columnSource_.clear();
   for (const AreaSpan& c : columns_) {
     if (c.weights.size() != 1) {
