@@ -9,7 +9,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "hosts/headless/scripted_visit.h"
+#include "scripted_visit.h"
 #include "hosts/terminal/frame_writer.h"
 
 using namespace reelix;

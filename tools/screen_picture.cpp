@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/scripted_visit.h"
+#include "scripted_visit.h"
 #include "pixel/pixel_screen.h"
 #include "png_writer.h"
 

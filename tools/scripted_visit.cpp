@@ -1,4 +1,4 @@
-#include "hosts/headless/scripted_visit.h"
+#include "scripted_visit.h"
 
 #include <unistd.h>
 
