@@ -1,6 +1,10 @@
 // Shared pieces of the browser tests: the built page served on 127.0.0.1, the
-// system's chromium driven by playwright-core, and helpers that read the
-// game's screen as the page last showed it.
+// system's chromium or firefox-esr driven by puppeteer-core (chromium over
+// CDP, firefox over WebDriver BiDi; no browser of its own is downloaded), and
+// helpers that read the game's screen as the page last showed it.
+//
+// A test is run as: node TEST.mjs WEBDIR REFERENCE_TOOL [ENGINE], ENGINE being
+// chromium (the default) or firefox.
 import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { serve } from '../../tools/web_serve.mjs';
@@ -8,42 +12,70 @@ import { serve } from '../../tools/web_serve.mjs';
 // ctest counts this exit status as a skipped test.
 export const SKIP = 77;
 
-export function chromiumPath() {
-  if (process.env.REELIX_CHROMIUM) return process.env.REELIX_CHROMIUM;
+const BROWSERS = {
+  chromium: { env: 'REELIX_CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome'] },
+  firefox: { env: 'REELIX_FIREFOX', names: ['firefox-esr', 'firefox'] },
+};
+
+export function browserPath(engine) {
+  const b = BROWSERS[engine];
+  if (process.env[b.env]) return process.env[b.env];
   for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      if (existsSync(join(dir, name))) return join(dir, name);
+    for (const name of b.names) if (existsSync(join(dir, name))) return join(dir, name);
   return null;
 }
 
-// The page folder is the first argument (build-web).
-export async function launch() {
-  const { chromium } = await import('playwright-core');
-  const executablePath = chromiumPath();
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
+
+// The engine is the third argument, the page folder the first (build-web).
+export async function launch(engine = process.argv[4] || 'chromium', dir = process.argv[2] || 'build-web') {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const executablePath = browserPath(engine);
   if (!executablePath) {
-    console.log('SKIP: no chromium on PATH (set REELIX_CHROMIUM to its path)');
+    console.log(`SKIP: no ${engine} on PATH (set ${BROWSERS[engine].env} to its path)`);
     process.exit(SKIP);
   }
   let browser;
   try {
-    browser = await chromium.launch({
-      executablePath,
-      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
-    });
+    browser = engine === 'firefox'
+      ? await puppeteer.launch({
+        browser: 'firefox', executablePath, headless: true, protocol: 'webDriverBiDi',
+        extraPrefsFirefox: {
+          'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.volume_scale': '0.0',
+        },
+      })
+      : await puppeteer.launch({
+        browser: 'chrome', executablePath, headless: true,
+        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+      });
   } catch (e) {
-    console.log(`SKIP: chromium cannot start: ${String(e.message).split('\n')[0]}`);
+    console.log(`SKIP: ${engine} cannot start: ${String(e.message).split('\n')[0]}`);
     process.exit(SKIP);
   }
-  const dir = process.argv[2] || 'build-web';
   const { server, url } = await serve(dir, 0);
   return {
     browser,
+    engine,
     url,
+    // A new tab of that viewport (desktop unless told).
+    async newPage(viewport = DESKTOP) {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      return page;
+    },
     async close() {
       await browser.close();
       server.close();
     },
   };
+}
+
+// True when the element is shown (not hidden, and has a box).
+export async function isVisible(page, selector) {
+  return page.$eval(selector, (e) => !e.hidden && e.getClientRects().length > 0 &&
+    getComputedStyle(e).visibility !== 'hidden');
 }
 
 export async function screenText(page) {
@@ -55,9 +87,8 @@ export async function screenText(page) {
 export async function waitForScreen(page, text, timeout = 60000) {
   try {
     await page.waitForFunction(
-      ([t, isRe]) => (isRe ? new RegExp(t) : null)?.test(ReelixPage.screen.text) ?? ReelixPage.screen.text.includes(t),
-      [text instanceof RegExp ? text.source : text, text instanceof RegExp],
-      { timeout, polling: 20 });
+      (t, isRe) => (isRe ? new RegExp(t).test(ReelixPage.screen.text) : ReelixPage.screen.text.includes(t)),
+      { timeout, polling: 20 }, text instanceof RegExp ? text.source : text, text instanceof RegExp);
   } catch (e) {
     throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
   }
@@ -76,8 +107,7 @@ export async function press(page, ...keys) {
 // records what it is given, an audio context whose oscillators record when they
 // are scheduled (they still play, muted), and a gamepad list the test moves.
 export function standIns({ speech = 'voice' } = {}) {
-  return {
-    content: `(${function (speech) {
+  return `(${function (speech) {
       localStorage.setItem('reelix.speech', speech);
       window.recorded = { said: [], cancels: 0, oscillators: [], live: [] };
       // Every text the live region is given, however few it keeps.
@@ -108,8 +138,7 @@ export function standIns({ speech = 'voice' } = {}) {
       };
       window.pads = [null, null];
       navigator.getGamepads = () => window.pads;
-    }})(${JSON.stringify(speech)})`,
-  };
+    }})(${JSON.stringify(speech)})`;
 }
 
 // The headless host's screen cells (pixels) and tones after the same keys.
@@ -121,12 +150,12 @@ export async function reference(keys, cells = []) {
 }
 
 // Opens the page with the stand-ins and waits for the door.
-export async function openCasino(b, options) {
-  const page = await b.browser.newPage();
+export async function openCasino(b, options, page = null) {
+  page = page || await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
-  await page.addInitScript(standIns(options));
+  await page.evaluateOnNewDocument(standIns(options));
   await page.goto(b.url);
   await waitForScreen(page, 'greets you at the door');
   return page;

@@ -2,8 +2,11 @@
 // from the next visit on and stays for the next time the page is opened; a bad
 // one ends the game with its message and the key to play again.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import test from 'node:test';
-import { launch, openCasino, press, screenText, waitForScreen } from './lib.mjs';
+import { isVisible, launch, sleep, openCasino, press, screenText, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -11,8 +14,11 @@ test.after(() => b.close());
 const OWN = 'ANVIL\r\nBANJO\r\nCOMET\r\nDAISY\r\nEMBER\r\nFALCON\r\n';
 
 async function load(page, text) {
-  await page.setInputFiles('#wheel', { name: 'sltwheel.dat', mimeType: 'text/plain', buffer: Buffer.from(text) });
+  const dir = mkdtempSync(join(tmpdir(), 'reelix-wheel-'));
+  writeFileSync(join(dir, 'sltwheel.dat'), text);
+  await (await page.$('#wheel')).uploadFile(join(dir, 'sltwheel.dat'));
   await page.waitForFunction(() => /next visit/.test(document.getElementById('wheel-note').textContent));
+  rmSync(dir, { recursive: true });
   await page.focus('#screen');
 }
 

@@ -87,20 +87,55 @@ var ReelixPage = (function () {
   }
   page.takeKey = () => (page.keys.length ? page.keys.shift() : -1);
 
-  // ---- the screen: a 720 x 400 picture on the canvas, shown 4:3
+  // ---- the screen: a 720 x 400 picture, shown 4:3 in the canvas's device pixels
+  // The picture is kept in a canvas of its own (`source`, 720 x 400). What is
+  // shown is drawn "sharp bilinear": the picture repeated a whole number of
+  // times each way into `tall` (the fewest that reach the shown size), then
+  // shrunk smoothly onto the visible canvas, whose pixels are the device's.
+  // Where the room allows a whole number of device pixels per picture column
+  // (leaving at most a third of the room's width unused), the
+  // columns come out exactly that wide and only rows mix, at the edge between
+  // two picture rows.
   let canvas = null;
   let context = null;
+  let source = null;
+  let sourceContext = null;
+  let tall = null;
+  let tallContext = null;
   let picture = null;
+  let repeatX = 1;
+  let repeatY = 1;
   page.screen = { text: '', row: 1, col: 1, cursor: false, presents: 0 };
   page.firstPictureAt = 0;
+  // Draws picture pixels [x, x + w) x [y, y + h) where they show.
+  function show(x, y, w, h) {
+    tallContext.drawImage(source, x, y, w, h, x * repeatX, y * repeatY, w * repeatX, h * repeatY);
+    // A shown pixel mixes the repeated pixels beside its centre: one picture
+    // pixel more on each side covers every shown pixel that changed.
+    const sx = canvas.width / 720;
+    const sy = canvas.height / 400;
+    const x0 = Math.max(0, Math.floor((x - 1) * sx));
+    const y0 = Math.max(0, Math.floor((y - 1) * sy));
+    const x1 = Math.min(canvas.width, Math.ceil((x + w + 1) * sx));
+    const y1 = Math.min(canvas.height, Math.ceil((y + h + 1) * sy));
+    context.save();
+    context.beginPath();
+    context.rect(x0, y0, x1 - x0, y1 - y0);
+    context.clip();
+    context.drawImage(tall, 0, 0, canvas.width, canvas.height);
+    context.restore();
+  }
   page.blit = guarded(function (heap, ptr, stride, x, y, w, h) {
     const data = picture.data;
     for (let r = 0; r < h; r++) {
       const from = ptr + (y + r) * stride + x * 4;
       data.set(heap.subarray(from, from + w * 4), ((y + r) * 720 + x) * 4);
     }
-    context.putImageData(picture, 0, 0, x, y, w, h);
+    sourceContext.putImageData(picture, 0, 0, x, y, w, h);
+    show(x, y, w, h);
   });
+  // The picture's own pixels, as the pixel screen drew them (for tests).
+  page.sourcePixels = (x, y, w, h) => sourceContext.getImageData(x, y, w, h).data;
   page.shown = function (text, row, col, cursor) {
     const s = page.screen;
     s.text = text;
@@ -110,11 +145,47 @@ var ReelixPage = (function () {
     s.presents++;
     if (!page.firstPictureAt && text.trim() !== '') page.firstPictureAt = performance.now();
   };
+  // The room the picture has, in CSS pixels: the page's layout puts it in
+  // #picture, whose width is the room's; its height is what the viewport
+  // leaves beside the rest of the page that must stay in view.
+  function room() {
+    const box = $('picture');
+    const side = document.body.classList.contains('side');
+    const keep = side ? 0 : $('prompt-keys').offsetHeight + 8;
+    const top = box.getBoundingClientRect().top + window.scrollY;
+    const w = box.clientWidth;
+    const h = window.innerHeight - (side ? 16 : Math.min(top, window.innerHeight / 3)) - keep - 8;
+    return { w: Math.max(w, 80), h: Math.max(h, 60) };
+  }
   function fit() {
-    const below = $('below').offsetHeight + 16;
-    const w = Math.max(320, Math.min(window.innerWidth - 16, ((window.innerHeight - below) * 4) / 3));
-    canvas.style.width = Math.floor(w) + 'px';
-    canvas.style.height = Math.floor((w * 3) / 4) + 'px';
+    document.body.classList.toggle('side', window.innerWidth > window.innerHeight * 1.3 &&
+      window.innerHeight < 600);
+    const dpr = window.devicePixelRatio || 1;
+    const r = room();
+    const most = Math.floor(Math.min(r.w * dpr, (r.h * dpr * 4) / 3));
+    const whole = Math.floor(most / 720);
+    const w = whole >= 1 && whole * 720 * 3 >= most * 2 ? whole * 720 : Math.max(most, 4);
+    const h = Math.round((w * 3) / 4);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      repeatX = Math.max(1, Math.ceil(w / 720));
+      repeatY = Math.max(1, Math.ceil(h / 400));
+      tall.width = 720 * repeatX;
+      tall.height = 400 * repeatY;
+      tallContext.imageSmoothingEnabled = false;
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = w < 720 ? 'high' : 'low';
+      show(0, 0, 720, 400);
+    }
+    canvas.style.width = w / dpr + 'px';
+    canvas.style.height = h / dpr + 'px';
+    // Whole device pixels: the canvas starts on one.
+    canvas.style.transform = '';
+    const at = canvas.getBoundingClientRect();
+    const dx = Math.round(at.left * dpr) / dpr - at.left;
+    const dy = Math.round(at.top * dpr) / dpr - at.top;
+    if (dx || dy) canvas.style.transform = `translate(${dx}px, ${dy}px)`;
   }
 
   // ---- the speaker: tones placed on the audio context's clock, back to back
@@ -299,9 +370,21 @@ var ReelixPage = (function () {
   function start() {
     canvas = $('screen');
     context = canvas.getContext('2d', { alpha: false });
-    picture = context.createImageData(720, 400);
+    source = document.createElement('canvas');
+    source.width = 720;
+    source.height = 400;
+    sourceContext = source.getContext('2d', { alpha: false, willReadFrequently: true });
+    tall = document.createElement('canvas');
+    tallContext = tall.getContext('2d', { alpha: false });
+    picture = sourceContext.createImageData(720, 400);
     fit();
     window.addEventListener('resize', fit);
+    // A move to a screen of another pixel ratio (or a zoom) changes no size.
+    const watchRatio = () => {
+      const q = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      q.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+    };
+    if (window.matchMedia) watchRatio();
     canvas.addEventListener('keydown', (e) => {
       startAudio();
       const k = pcKey(e);
