@@ -54,7 +54,7 @@ try {
   // DOMContentLoaded (the floor: the HTML alone).
   const door = [], loaded = [];
   for (let i = 0; i < (quick ? 3 : 7); i++) {
-    const page = await b.browser.newPage();
+    const page = await b.newPage();
     await page.goto(b.url);
     await waitForScreen(page, 'greets you at the door');
     const t = await page.evaluate(() => ({
@@ -71,12 +71,12 @@ try {
   // The tab's CPU at the coin prompt against an idle page of the same server.
   const seconds = quick ? 5 : 10;
   async function cpu(page) {
-    const cdp = await page.context().newCDPSession(page);
+    const cdp = await page.createCDPSession();
     await cdp.send('Performance.enable');
     const metric = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
       .map((m) => [m.name, m.value]));
     const a = await metric();
-    await page.waitForTimeout(seconds * 1000);
+    await new Promise((r) => setTimeout(r, seconds * 1000));
     const z = await metric();
     return { task: (z.TaskDuration - a.TaskDuration) / seconds, script: (z.ScriptDuration - a.ScriptDuration) / seconds };
   }
@@ -84,7 +84,7 @@ try {
   const game = await openCasino(b, { speech: 'none' });
   await sitDown(game);
   const atPrompt = await cpu(game);
-  const idle = await b.browser.newPage();
+  const idle = await b.newPage();
   await idle.goto(b.url + 'index.html?idle');
   await idle.evaluate(() => window.stop());
   await idle.setContent('<!doctype html><title>idle</title><p>An idle page.</p>');
