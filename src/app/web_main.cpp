@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
 #include "commands/pager.h"
+#include "console/console.h"
 #include "devices/speech/speech_sink.h"
-#include "hosts/web/web_host.h"
 #include "game/game.h"
+#include "hosts/web/web_host.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ void closingScreen(Console& console) {
   }
   console.printText(1, "Press any key to play again", true);
   console.closeFile(1);
+  console.offerKeys({KeyOffer::Kind::AnyKey, {}});
   for (;;) {
     std::string key = console.pollKey();
     if (!key.empty()) return;

@@ -130,6 +130,7 @@ void Console::flush() {
 
 void Console::sleepUntilNs(std::int64_t deadline, bool wakeOnKey) {
   flush();
+  host_.display.offerKeys(offer_);
   host_.consoleText.gameWaits();
   for (;;) {
     const std::int64_t due = host_.speaker.housekeepingDueNs();
@@ -331,6 +332,12 @@ void Console::echoLine(int startRow, int startCol, const std::string& typed,
 }
 
 std::string Console::readLine() {
+  struct Offered {
+    KeyOffer& now;
+    KeyOffer before;
+    ~Offered() { now = std::move(before); }
+  } offered{offer_, offer_};
+  offer_ = {KeyOffer::Kind::Line, {}};
   serviceEvents();
   lastOp_ = LastOp::Other;
   for (;;) {

@@ -67,6 +67,9 @@ class Console {
   // Keyboard.
   std::string pollKey();
   std::string readLine();
+  // What the game's next waits for keys take, until it says otherwise (the
+  // line input offers a line by itself while it reads one).
+  void offerKeys(KeyOffer offer) { offer_ = std::move(offer); }
 
   // Clock.
   std::string clockText();
@@ -162,6 +165,7 @@ class Console {
   // Keys typed while a file was read, as the keyboard buffer would hold them.
   static constexpr std::size_t kMaxHeldKeys = 16;
   std::deque<std::string> heldKeys_;
+  KeyOffer offer_;
 };
 
 }  // namespace reelix

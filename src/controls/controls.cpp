@@ -22,6 +22,7 @@ void chooseDevice(Game& game) {
   Console& con = game.console;
   GameState& s = game.state();
   writeChannel(game, 20, 20, "Press #1 for keyboard or #2 for joystick");
+  con.offerKeys({KeyOffer::Kind::Keys, "12"});
   do {
     std::string choiceKey = con.pollKey();
     s.device = static_cast<std::int16_t>(std::nearbyint(textToNumber(choiceKey)));
@@ -53,6 +54,7 @@ void insertCoinByKey(Game& game) {
   s.message1 = "Press Enter to insert coin or ESC to cash out";
   writeMessage(game, 22, 20, s.message1);
   flushKeys(game);
+  game.console.offerKeys({KeyOffer::Kind::Keys, "\r\x1bT"});
   waitForAnyKey(game);
   s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
 }
@@ -66,6 +68,7 @@ void insertCoinByStick(Game& game) {
   for (int e : kTriggerEvents) con.setTriggerEvent(e, true);
   for (int e : kTriggerEvents) con.setTriggerHandler(e, [&game] { onTrigger(game); });
   flushKeys(game);
+  con.offerKeys({KeyOffer::Kind::Keys, "\x1bT", true});
   s.keyCode = 0;
   for (;;) {
     s.lastKey = con.pollKey();
@@ -82,6 +85,7 @@ void pullArmByKey(Game& game) {
   s.message1 = "Press Enter to pull the arm";
   writeMessage(game, 22, 20, s.message1);
   flushKeys(game);
+  game.console.offerKeys({KeyOffer::Kind::Keys, "\r"});
   waitForAnyKey(game);
 }
 
@@ -91,6 +95,7 @@ void pullArmByStick(Game& game) {
   s.message1 = "Pull the joystick as if it were the slot machine arm";
   writeMessage(game, 22, 20, s.message1);
   flushKeys(game);
+  con.offerKeys({KeyOffer::Kind::Keys, {}, false, true});
   std::int16_t stickY = 0;
   do {
     stickY = 0;

@@ -90,6 +90,7 @@ void enterCasino(Game& game) {
     writeChannel(game, 18, 1, "which type of machine you would like to play today,");
     writeChannel(game, 20, 1, "or press M for more information about the game.");
     flushKeys(game);
+    con.offerKeys({KeyOffer::Kind::Keys, "NDQSM"});
     s.lastKey = waitForKey(game);
     if (s.lastKey == "m" || s.lastKey == "M") showHelp(game);
     if (float coin = coinFor(s.lastKey); coin != 0) {
@@ -117,6 +118,7 @@ void showHelp(Game& game) {
   con.runCommand("type reelix.doc|more");
   con.runCommand("echo  press any key to continue");
   flushKeys(game);
+  con.offerKeys({KeyOffer::Kind::AnyKey, {}});
   waitForKey(game);
   resetVisit(game);
 }

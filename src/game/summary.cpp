@@ -64,6 +64,7 @@ void cashOut(Game& game) {
     writeChannel(game, 20, 5, "Press E to Exit the casino");
     // No draining here: a key typed during the broke pause is taken at once.
     s.lastKey.clear();
+    con.offerKeys({KeyOffer::Kind::Keys, "ME"});
     while (s.lastKey.empty()) s.lastKey = con.pollKey();
     closeConsoleChannel(game);
     if (s.lastKey == "m" || s.lastKey == "M") resetVisit(game);

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "console/host.h"
-#include "pixel/pixel_screen.h"
 #include "devices/speech/speech_sink.h"
+#include "pixel/pixel_screen.h"
 
 namespace reelix {
 
@@ -37,6 +37,8 @@ class WebHost final : public Display,
   // A page has no system to return to: after a fatal failure the page itself
   // offers to play again.
   bool interactive() const override { return false; }
+  // The page shows buttons for the keys the game's wait takes.
+  void offerKeys(const KeyOffer& offer) override;
   // KeySource
   std::optional<std::string> pollKey() override;
   // Clock
@@ -57,6 +59,7 @@ class WebHost final : public Display,
   CellScreen screen_;
   CursorState cursor_;
   bool haveScreen_ = false;
+  KeyOffer offered_;
 };
 
 // The browser's own speech: what the player chose on the page (nothing, the
