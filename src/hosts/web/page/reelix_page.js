@@ -261,6 +261,9 @@ var ReelixPage = (function () {
     };
     chainEndNs = endNs;
     chainEndTime = t1;
+    // The win's chimes are felt too, on a device that can, while sound is on.
+    if (hz === 1555 && volume > 0 && navigator.vibrate)
+      navigator.vibrate(Math.round((endNs - startNs) / 1e6));
     if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
   });
   page.stopTones = guarded(function () {
@@ -298,6 +301,109 @@ var ReelixPage = (function () {
     if (speechMode === 'voice' && window.speechSynthesis) window.speechSynthesis.cancel();
   });
 
+  // ---- touch: buttons for the keys the game's wait takes, a line typed in
+  // a numeric field, a tap for Enter, a downward stroke over the arm for the
+  // joystick's pull, and full screen on request.
+  const LABELS = {
+    N: 'Nickel', D: 'Dime', Q: 'Quarter', S: 'Silver dollar', M: 'More information',
+    1: 'Keyboard', 2: 'Joystick', T: 'Speech on or off', ' ': 'Next page', q: 'Stop reading',
+    E: 'Exit the casino', '\x1b': 'Cash out',
+  };
+  const KEY_NAMES = { '\r': 'Enter', '\x1b': 'Esc', ' ': 'Space' };
+  page.offered = { kind: 'nothing', keys: '', trigger: false, stick: false };
+  function keyButton(label, key, onPress) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    if (key) b.setAttribute('aria-keyshortcuts', KEY_NAMES[key] || key);
+    b.addEventListener('click', () => {
+      startAudio();
+      onPress();
+    });
+    return b;
+  }
+  function enterLabel(keys) {
+    if (page.offered.kind === 'any') return 'Continue';
+    return keys === '\r' ? 'Pull the arm' : 'Insert a coin';
+  }
+  page.offer = guarded(function (kind, keys, trigger, stick) {
+    page.offered = { kind: kind, keys: keys, trigger: trigger, stick: stick };
+    const row = $('prompt-keys');
+    const focused = row.contains(document.activeElement);
+    row.replaceChildren();
+    if (kind === 'line') {
+      const form = document.createElement('form');
+      const input = document.createElement('input');
+      input.id = 'line';
+      input.inputMode = 'decimal';
+      input.autocomplete = 'off';
+      input.setAttribute('aria-label', 'Your answer (the money you bring)');
+      form.append(input, keyButton('OK', '\r', () => form.requestSubmit()));
+      form.addEventListener('submit', (e) => {
+        e.preventDefault();
+        for (const ch of input.value.slice(0, 13)) if (ch.codePointAt(0) < 0x80) pushKey(ch.codePointAt(0));
+        pushKey(13);
+        input.value = '';
+      });
+      row.append(form);
+    } else if (kind === 'any') {
+      row.append(keyButton('Continue', '\r', () => pushKey(13)));
+    } else if (kind === 'keys') {
+      for (const k of keys) {
+        let label = k === '\r' ? enterLabel(keys) : LABELS[k] || k;
+        if (k === 'M' && keys.includes('E')) label = 'Move to another machine';
+        row.append(keyButton(label, k, () => pushKey(k.charCodeAt(0))));
+      }
+      if (trigger) row.append(keyButton('Trigger', null, () => { touchTrigger = true; }));
+    }
+    if (focused && row.firstElementChild) row.querySelector('button, input').focus();
+  });
+  // The stick as a finger moves it: at rest until a stroke starts over the
+  // arm, then following the finger down (a quarter of the picture's height
+  // is the whole pull) and back to rest when it lifts.
+  const touchStick = { used: false, axis: 0, from: 0, id: null };
+  let touchTrigger = false;
+  page.touchAxes = [];
+  function overArm(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = (e.clientX - r.left) / r.width;
+    const y = (e.clientY - r.top) / r.height;
+    return x > 0.68 && x < 0.84 && y < 0.6;
+  }
+  function touchStart(e) {
+    startAudio();
+    if (page.offered.stick && overArm(e)) {
+      touchStick.id = e.pointerId;
+      touchStick.from = e.clientY;
+      touchStick.used = true;
+      e.preventDefault();
+    }
+  }
+  function touchMove(e) {
+    if (e.pointerId !== touchStick.id) return;
+    const r = canvas.getBoundingClientRect();
+    touchStick.axis = Math.max(-1, Math.min(1, (e.clientY - touchStick.from) / (r.height / 4)));
+    if (page.touchAxes.length < 4096) page.touchAxes.push(touchStick.axis);
+    if (sleeper && sleeper.onKey) wake(sleeper);
+  }
+  function touchEnd(e) {
+    if (e.pointerId === touchStick.id) {
+      touchStick.id = null;
+      touchStick.axis = 0;
+      page.touchAxes.push(0);
+      return;
+    }
+    // A tap (not a click): Enter, where the wait takes it.
+    if (e.pointerType === 'mouse') return;
+    const o = page.offered;
+    if (o.kind === 'any' || (o.kind === 'keys' && o.keys.includes('\r'))) pushKey(13);
+  }
+  function fullScreen() {
+    const el = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (el.requestFullscreen) el.requestFullscreen().catch(() => {});
+  }
+
   // ---- the joystick: the first two gamepads as joysticks A and B
   let heldBefore = 0;
   function gamepads() {
@@ -308,7 +414,8 @@ var ReelixPage = (function () {
   }
   page.stickAxis = guarded(function () {
     const a = gamepads()[0];
-    return a && a.axes.length > 1 ? a.axes[1] : NaN;
+    if (a && a.axes.length > 1) return a.axes[1];
+    return touchStick.used ? touchStick.axis : NaN;
   }, NaN);
   // Bits 0-3 pressed since the last call, 4-7 held now: A1, B1, A2, B2.
   page.buttons = guarded(function () {
@@ -317,8 +424,10 @@ var ReelixPage = (function () {
       for (let b = 0; b < 2; b++)
         if (p.buttons[b] && p.buttons[b].pressed) held |= 1 << (b * 2 + slot);
     });
-    const pressed = held & ~heldBefore;
+    let pressed = held & ~heldBefore;
     heldBefore = held;
+    if (touchTrigger) pressed |= 1;
+    touchTrigger = false;
     return pressed | (held << 4);
   }, 0);
 
@@ -393,10 +502,18 @@ var ReelixPage = (function () {
       page.lastKeyAt = e.timeStamp;
       pushKey(k);
     });
-    canvas.addEventListener('pointerdown', () => {
-      startAudio();
+    canvas.addEventListener('pointerdown', (e) => {
+      touchStart(e);
       canvas.focus();
     });
+    // From the first touch or click on the page on, the arm can be pulled by a
+    // stroke: until then a page with no gamepad has no joystick.
+    document.addEventListener('pointerdown', () => { touchStick.used = true; }, true);
+    canvas.addEventListener('pointermove', touchMove);
+    canvas.addEventListener('pointerup', touchEnd);
+    canvas.addEventListener('pointercancel', (e) => { if (e.pointerId === touchStick.id) touchEnd(e); });
+    canvas.addEventListener('dblclick', fullScreen);
+    $('fullscreen').addEventListener('click', fullScreen);
     const speechChoice = $('speech');
     speechChoice.value = speechMode;
     speechChoice.addEventListener('change', () => {
