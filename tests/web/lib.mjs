@@ -153,7 +153,7 @@ export async function reference(keys, cells = []) {
 export async function openCasino(b, options, page = null) {
   page = page || await b.newPage();
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('pageerror', (e) => { errors.push(e.message); if (process.env.REELIX_DEBUG) console.log(e.stack); });
   page.errors = errors;
   await page.evaluateOnNewDocument(standIns(options));
   await page.goto(b.url);

@@ -151,10 +151,10 @@ var ReelixPage = (function () {
   function room() {
     const box = $('picture');
     const side = document.body.classList.contains('side');
-    const keep = side ? 0 : $('prompt-keys').offsetHeight + 8;
+    const keep = $('prompt-keys').offsetHeight + 8;
     const top = box.getBoundingClientRect().top + window.scrollY;
     const w = box.clientWidth;
-    const h = window.innerHeight - (side ? 16 : Math.min(top, window.innerHeight / 3)) - keep - 8;
+    const h = window.innerHeight - (side ? 8 : Math.min(top, window.innerHeight / 3)) - keep - 8;
     return { w: Math.max(w, 80), h: Math.max(h, 60) };
   }
   function fit() {
@@ -398,11 +398,11 @@ var ReelixPage = (function () {
     const o = page.offered;
     if (o.kind === 'any' || (o.kind === 'keys' && o.keys.includes('\r'))) pushKey(13);
   }
-  function fullScreen() {
+  const fullScreen = guarded(function () {
     const el = document.documentElement;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (el.requestFullscreen) el.requestFullscreen().catch(() => {});
-  }
+  });
 
   // ---- the joystick: the first two gamepads as joysticks A and B
   let heldBefore = 0;
