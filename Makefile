@@ -38,8 +38,9 @@ test: test-deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The browser build: the page, its script, the .wasm and the casino's files in
-# $(WEB_BUILD)/, static files for any web server; web-serve serves them here.
+# The browser build: the page, its script, the .wasm, the casino's files and
+# the rest of the site in $(WEB_BUILD)/site/, static files for any web server;
+# web-serve serves that folder here.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 # Debian's emscripten finds its optimiser's acorn there.
@@ -55,11 +56,11 @@ web:
 .PHONY: web-bench
 web-bench: web
 	@cmake --build $(WEB_BUILD) -j $(JOBS) --target web_bench_programs >/dev/null
-	@node bench/web_figures.mjs $(WEB_BUILD) $(BENCH_FLAGS)
+	@node bench/web_figures.mjs $(WEB_BUILD)/site $(BENCH_FLAGS)
 
 web-serve: web
-	@echo "Serving $(WEB_BUILD) on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
-	@node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)
+	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@node tools/web_serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.

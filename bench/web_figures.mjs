@@ -4,14 +4,14 @@
 // Asyncify costs in size and speed. Each figure comes with its peer or floor
 // measured in the same run.
 //
-//   node bench/web_figures.mjs WEBDIR [--quick]
+//   node bench/web_figures.mjs SITEDIR [--quick]   (build-web/site; the bench programs beside it)
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 import { launch, openCasino, press, sitDown, waitForScreen } from '../tests/web/lib.mjs';
 
-const dir = process.argv[2] || 'build-web';
+const dir = process.argv[2] || 'build-web/site';
 const quick = process.argv.includes('--quick');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
@@ -30,17 +30,17 @@ console.log(`transfer size: ${kb(raw)} as built, ${kb(gz)} gzip -9, ${kb(br)} br
 // ---- Asyncify: size of the page's program with and without it
 const wasm = (f) => statSync(join(dir, f)).size;
 const withA = wasm('reelix.wasm');
-const without = wasm('bench/reelix_web_plain.wasm');
+const without = wasm('../bench/reelix_web_plain.wasm');
 console.log(`asyncify size: reelix.wasm ${kb(withA)} with, ${kb(without)} without (x${(withA / without).toFixed(2)}); ` +
   `gzip ${kb(gzipSync(readFileSync(join(dir, 'reelix.wasm')), { level: 9 }).length)} against ` +
-  `${kb(gzipSync(readFileSync(join(dir, 'bench/reelix_web_plain.wasm')), { level: 9 }).length)}`);
+  `${kb(gzipSync(readFileSync(join(dir, '../bench/reelix_web_plain.wasm')), { level: 9 }).length)}`);
 
 // ---- Asyncify: speed of the machine's spins, alternating runs, best of each
 const spins = quick ? '5000' : '20000';
 const best = { asyncify: Infinity, plain: Infinity };
 for (let round = 0; round < (quick ? 2 : 5); round++)
   for (const v of ['asyncify', 'plain']) {
-    const out = execFileSync('node', ['--no-experimental-fetch', join(dir, `bench/machine_return_${v}.js`), spins],
+    const out = execFileSync('node', ['--no-experimental-fetch', join(dir, `../bench/machine_return_${v}.js`), spins],
       { encoding: 'utf8' });
     best[v] = Math.min(best[v], Number(/([0-9.]+) us per spin/.exec(out)[1]));
   }

@@ -3,7 +3,7 @@
 // one of the sixteen palette colours, and how many device pixels wide the
 // picture's columns come out (1.22 means some 1 and some 2).
 //
-//   node bench/web_sharpness.mjs WEBDIR [ENGINE]
+//   node bench/web_sharpness.mjs SITEDIR [ENGINE]
 import { inflateSync } from 'node:zlib';
 import { launch, openCasino } from '../tests/web/lib.mjs';
 
@@ -49,7 +49,7 @@ function decodePng(buf) {
   return { w, h, channels, data: out };
 }
 
-const dir = process.argv[2] || 'build-web';
+const dir = process.argv[2] || 'build-web/site';
 const engine = process.argv[3] || 'chromium';
 const sizes = [
   { name: 'desktop 1280x800', width: 1280, height: 800, deviceScaleFactor: 1 },

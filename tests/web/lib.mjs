@@ -29,8 +29,8 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
-// The engine is the third argument, the page folder the first (build-web).
-export async function launch(engine = process.argv[4] || 'chromium', dir = process.argv[2] || 'build-web') {
+// The engine is the third argument, the site folder the first (build-web/site).
+export async function launch(engine = process.argv[4] || 'chromium', dir = process.argv[2] || 'build-web/site') {
   const { default: puppeteer } = await import('puppeteer-core');
   const executablePath = browserPath(engine);
   if (!executablePath) {

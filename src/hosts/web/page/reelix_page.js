@@ -143,6 +143,7 @@ var ReelixPage = (function () {
     s.col = col;
     s.cursor = cursor;
     s.presents++;
+    if (mirror && !mirror.parentElement.hidden) mirror.textContent = text;
     if (!page.firstPictureAt && text.trim() !== '') page.firstPictureAt = performance.now();
   };
   // The room the picture has, in CSS pixels: the page's layout puts it in
@@ -283,7 +284,7 @@ var ReelixPage = (function () {
   });
 
   // ---- speech: the browser's voice, the player's screen reader, or nothing
-  let speechMode = stored('speech', 'reader');
+  let speechMode = stored('speech', 'none');
   page.say = guarded(function (text) {
     if (speechMode === 'voice' && window.speechSynthesis) {
       const u = new SpeechSynthesisUtterance(text);
@@ -476,6 +477,27 @@ var ReelixPage = (function () {
     onAbort: (what) => failure(String(what)),
   };
 
+  // ---- the screen as text, on demand: the 80 x 25 rows as a screen reader's
+  // review reads them, kept up to date while shown (F2 or the button).
+  let mirror = null;
+  function readScreen(show) {
+    const box = $('screen-text-box');
+    const button = $('read-screen');
+    box.hidden = !show;
+    button.setAttribute('aria-expanded', String(show));
+    button.textContent = show ? 'Hide the screen\'s text' : 'Read the screen';
+    if (show) {
+      mirror.textContent = page.screen.text;
+      mirror.focus();
+    }
+  }
+
+  // ---- offline: the service worker keeps the site's files
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('reelix_sw.js').catch(() => {});
+  }
+
   function start() {
     canvas = $('screen');
     context = canvas.getContext('2d', { alpha: false });
@@ -494,6 +516,14 @@ var ReelixPage = (function () {
       q.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
     };
     if (window.matchMedia) watchRatio();
+    mirror = $('screen-text');
+    $('read-screen').addEventListener('click', () => readScreen($('screen-text-box').hidden));
+    document.addEventListener('keydown', (e) => {
+      if (e.key !== 'F2' || e.altKey || e.ctrlKey || e.metaKey) return;
+      e.preventDefault();
+      readScreen($('screen-text-box').hidden);
+    });
+    keepOffline();
     canvas.addEventListener('keydown', (e) => {
       startAudio();
       const k = pcKey(e);
