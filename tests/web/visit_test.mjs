@@ -1,6 +1,7 @@
 // A whole visit in the browser, by keys: the door, a quarter machine with $5,
-// the keyboard, rounds, T, Escape, the summary, E and playing again; the tones
-// the page schedules and what it gives the browser's voice along the way.
+// the keyboard, rounds, T, Escape, the summary, E and playing again, the screen
+// as text on demand; the tones the page schedules and what it gives the
+// browser's voice along the way.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import { isVisible, launch, sleep, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
@@ -111,5 +112,23 @@ test('a visit by keys', async (t) => {
     await press(page, 'x');
     await waitForScreen(page, 'greets you at the door');
     assert.deepEqual(page.errors, []);
+  });
+
+  await t.test('F2 and the button show the screen as text, kept up to date', async () => {
+    const mirror = () => page.$eval('#screen-text', (e) => ({
+      text: e.textContent, shown: !e.parentElement.hidden, focused: document.activeElement === e }));
+    assert.equal((await mirror()).shown, false);
+    await press(page, 'F2');
+    const shown = await mirror();
+    assert.ok(shown.shown && shown.focused);
+    assert.equal(shown.text, await screenText(page));
+    assert.equal(shown.text.split('\n')[0],
+      '  Ned Vantrel greets you at the door and says:  Welcome to my favorite casino.');
+    await page.focus('#screen');
+    await press(page, 'q');
+    await waitForScreen(page, 'how much money');
+    assert.equal((await mirror()).text, await screenText(page));
+    await page.click('#read-screen');
+    assert.equal((await mirror()).shown, false);
   });
 });
