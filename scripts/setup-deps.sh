@@ -33,7 +33,7 @@ case "$purpose" in
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  package) packages+=(dpkg-dev file) ;;
+  package) packages+=(dpkg-dev debhelper) ;;
   *) echo "usage: $0 [build|web|test|fuzz|package]" >&2; exit 2 ;;
 esac
 

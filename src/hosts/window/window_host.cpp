@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
+#include "hosts/window/window_icon.h"
 #include "hosts/window/window_keys.h"
 
 namespace reelix {
@@ -22,6 +23,8 @@ constexpr std::int64_t kBellNs = 250'000'000;
 // SDL's events of joysticks and game controllers, left to their owner.
 constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
 constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
+// The window's icon, in pixels a side.
+constexpr int kIconSize = 64;
 
 std::int64_t steadyNs() {
   timespec ts{};
@@ -87,6 +90,17 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
     return nullptr;
   }
   sdlLibrary()->SetWindowMinimumSize(window, 360, 270);
+  // The task bar shows the cabinet (SDL keeps a copy of the pixels, red,
+  // green, blue and alpha bytes).
+  std::vector<std::uint8_t> icon = cabinetIcon(kIconSize);
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  if (SDL_Surface* surface = sdlLibrary()->CreateRGBSurfaceFrom(
+          icon.data(), kIconSize, kIconSize, 32, kIconSize * 4, little ? 0x000000ffu : 0xff000000u,
+          little ? 0x0000ff00u : 0x00ff0000u, little ? 0x00ff0000u : 0x0000ff00u,
+          little ? 0xff000000u : 0x000000ffu)) {
+    sdlLibrary()->SetWindowIcon(window, surface);
+    sdlLibrary()->FreeSurface(surface);
+  }
   // Waiting takes the next real event; SDL's end-of-poll markers would end
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
