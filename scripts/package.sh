@@ -14,7 +14,10 @@ src=$(cd "${BASH_SOURCE[0]%/*}/.." && pwd)
 out=${1:?usage: $0 OUT [MAINTAINER]}
 maintainer=${2:-}
 
-if [[ -z $maintainer && -n ${DEBFULLNAME:-} && -n ${DEBEMAIL:-} ]]; then
+if [[ -z $maintainer && ${DEBEMAIL:-} == *"<"* ]]; then
+  # DEBEMAIL may hold the whole "Name <address>", as dch takes it.
+  maintainer=$DEBEMAIL
+elif [[ -z $maintainer && -n ${DEBFULLNAME:-} && -n ${DEBEMAIL:-} ]]; then
   maintainer="$DEBFULLNAME <$DEBEMAIL>"
 fi
 if [[ -z $maintainer ]] && command -v git >/dev/null 2>&1; then

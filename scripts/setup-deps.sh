@@ -11,8 +11,8 @@ set -euo pipefail
 # lintian and the AppStream and desktop-entry checkers, Xvfb, xdotool,
 # ImageMagick and xprop for the window, the browser build and chromium with the browser
 # tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime),
-# `package` (also what dpkg-buildpackage needs for debian/: dpkg-dev and
-# debhelper).
+# `package` (also what dpkg-buildpackage needs for debian/: build-essential,
+# dpkg-dev and debhelper).
 purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
@@ -27,7 +27,7 @@ case "$purpose" in
   test)
     packages+=(libgtest-dev libgmock-dev)
     packages+=(tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
-    packages+=(dpkg-dev debhelper lintian appstream desktop-file-utils)
+    packages+=(build-essential dpkg-dev debhelper lintian appstream desktop-file-utils)
     # The window's test: a display of its own, a typist and screenshots.
     packages+=(xvfb xdotool imagemagick x11-utils)
     packages+=("${web_packages[@]}" chromium)
@@ -35,7 +35,7 @@ case "$purpose" in
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  package) packages+=(dpkg-dev debhelper) ;;
+  package) packages+=(build-essential dpkg-dev debhelper) ;;
   *) echo "usage: $0 [build|web|test|fuzz|package]" >&2; exit 2 ;;
 esac
 

@@ -99,6 +99,8 @@ done
 grep -qx 'Icon=reelix' "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo launches another desktop entry"
+grep -qF "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo lists no release $version"
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --pedantic --no-net "$share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream.log")"
