@@ -113,7 +113,7 @@ MAINTAINER ?=
 .PHONY: package
 package:
 	@bash scripts/setup-deps.sh package
-	@bash scripts/package.sh $(PACKAGE_BUILD) "$(MAINTAINER)"
+	@JOBS=$(JOBS) bash scripts/package.sh $(PACKAGE_BUILD) "$(MAINTAINER)"
 
 # Measures the built game and its hosts and prints the table of figures
 # (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.

@@ -6,7 +6,7 @@
 #
 # A package names who answers for it. This one names who built it: MAINTAINER
 # ("Name <address>"), else DEBFULLNAME and DEBEMAIL, else git's user.name and
-# user.email.
+# user.email. JOBS sets how many compilers run at once (default: one a core).
 #
 #   scripts/package.sh OUT [MAINTAINER]
 set -euo pipefail
@@ -51,6 +51,6 @@ else
 fi
 
 echo "Building the package as $maintainer in $tree"
-(cd "$tree" && REELIX_MAINTAINER="$maintainer" dpkg-buildpackage -us -uc -b -m"$maintainer") \
+(cd "$tree" && REELIX_MAINTAINER="$maintainer" dpkg-buildpackage -us -uc -b -J"${JOBS:-auto}" -m"$maintainer") \
   >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log" >&2; echo "make package: the build failed (all of it in $out/build.log)" >&2; exit 1; }
 ls "$out"/reelix_"$version"_*.deb

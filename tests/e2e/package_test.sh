@@ -37,7 +37,7 @@ fi
 grep -qF "MAINTAINER='Name <address>'" "$work/nobody.err" || fail "the line says not how: $(cat "$work/nobody.err")"
 
 maintainer='Reelix Tester <tester@reelix.example.org>'
-bash "$src/scripts/package.sh" "$work/pkg" "$maintainer" >"$work/package.log" 2>&1 ||
+JOBS=6 bash "$src/scripts/package.sh" "$work/pkg" "$maintainer" >"$work/package.log" 2>&1 ||
   fail "make package failed: $(cat "$work/package.log")"
 debs=("$work"/pkg/reelix_*_*.deb)
 [[ -f "${debs[0]}" ]] || fail "no .deb was made: $(cat "$work/package.log")"
