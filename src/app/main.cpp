@@ -17,6 +17,7 @@
 #include "app/fatal_advice.h"
 #include "console/console.h"
 #include "app/note_text.h"
+#include "app/window_icon.h"
 #include "commands/pager.h"
 #include "devices/sdl/sdl_devices.h"
 #include "devices/speech/speech_sink.h"
@@ -178,6 +179,9 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   std::string error;
   enterCasinoFolder(samples);
   WindowOptions options;
+  // The task bar shows the cabinet.
+  options.iconSize = 64;
+  options.icon = cabinetIcon(options.iconSize);
   // For tests: the cells of every picture, to compare the window with.
   if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
   std::unique_ptr<WindowHost> window = WindowHost::open(options, error);
