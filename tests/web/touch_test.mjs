@@ -1,5 +1,5 @@
-// A visit by touch alone on a phone (mobile emulation with touch): the door by
-// its buttons, the money by the numeric field, a coin and a pull by taps, a
+// A visit by touch alone on a phone (mobile emulation with touch): the help
+// paged by its buttons, the door by its buttons, the money by the numeric field, a coin and a pull by taps, a
 // cash-out and a move, then the joystick: the trigger's button and a stroke
 // down over the arm whose readings follow the finger, the summary's exit and
 // playing again. The picture stays inside the viewport held either way.
@@ -36,6 +36,21 @@ test('a visit by touch', async (t) => {
       assert.ok(r.w >= w * 0.25, `${w}x${h}: the picture is only ${r.w} wide`);
     }
     await page.setViewport(PHONE);
+  });
+
+  await t.test('the help paged by its buttons', async () => {
+    assert.deepEqual(await offered(page), ['Nickel', 'Dime', 'Quarter', 'Silver dollar', 'More information']);
+    await tapButton(page, 'More information');
+    await waitForScreen(page, '-- More --');
+    assert.deepEqual(await offered(page), ['Next page', 'Stop reading']);
+    const firstPage = await page.evaluate(() => ReelixPage.screen.text);
+    await tapButton(page, 'Next page');
+    await page.waitForFunction((t) => ReelixPage.screen.text !== t, {}, firstPage);
+    await tapButton(page, 'Stop reading');
+    await waitForScreen(page, 'press any key to continue');
+    assert.deepEqual(await offered(page), ['Continue']);
+    await tapButton(page, 'Continue');
+    await waitForScreen(page, 'greets you at the door');
   });
 
   await t.test('the door, the money and the device by buttons and the numeric field', async () => {

@@ -331,6 +331,7 @@ var ReelixPage = (function () {
     page.offered = { kind: kind, keys: keys, trigger: trigger, stick: stick };
     const row = $('prompt-keys');
     const focused = row.contains(document.activeElement);
+    const height = row.offsetHeight;
     row.replaceChildren();
     if (kind === 'line') {
       const form = document.createElement('form');
@@ -358,6 +359,8 @@ var ReelixPage = (function () {
       if (trigger) row.append(keyButton('Trigger', null, () => { touchTrigger = true; }));
     }
     if (focused && row.firstElementChild) row.querySelector('button, input').focus();
+    // Buttons that take another line make room for themselves.
+    if (canvas && row.offsetHeight !== height) fit();
   });
   // The stick as a finger moves it: at rest until a stroke starts over the
   // arm, then following the finger down (a quarter of the picture's height
