@@ -181,12 +181,17 @@ var ReelixPage = (function () {
     }
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
-    // Whole device pixels: the canvas starts on one.
-    canvas.style.transform = '';
-    const at = canvas.getBoundingClientRect();
-    const dx = Math.round(at.left * dpr) / dpr - at.left;
-    const dy = Math.round(at.top * dpr) / dpr - at.top;
-    if (dx || dy) canvas.style.transform = `translate(${dx}px, ${dy}px)`;
+    // Whole device pixels: the canvas starts on one. A margin, not a
+    // transform: a canvas moved by a fraction of a pixel would be resampled.
+    // Centred in its box, rounded to the device's pixels.
+    const box = $('picture');
+    canvas.style.marginLeft = canvas.style.marginTop = '0px';
+    const inside = box.getBoundingClientRect();
+    const top = canvas.getBoundingClientRect().top;
+    const left = Math.round((inside.left + (box.clientWidth - w / dpr) / 2) * dpr) / dpr;
+    const down = Math.ceil(top * dpr - 0.001) / dpr;
+    canvas.style.marginLeft = Math.max(0, left - inside.left) + 'px';
+    canvas.style.marginTop = Math.max(0, down - top) + 'px';
   }
 
   // ---- the speaker: tones placed on the audio context's clock, back to back
