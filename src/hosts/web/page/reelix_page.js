@@ -125,7 +125,9 @@ var ReelixPage = (function () {
     context.drawImage(tall, 0, 0, canvas.width, canvas.height);
     context.restore();
   }
+  let blitted = false;
   page.blit = guarded(function (heap, ptr, stride, x, y, w, h) {
+    blitted = true;
     const data = picture.data;
     for (let r = 0; r < h; r++) {
       const from = ptr + (y + r) * stride + x * 4;
@@ -144,7 +146,12 @@ var ReelixPage = (function () {
     s.cursor = cursor;
     s.presents++;
     if (mirror && !mirror.parentElement.hidden) mirror.textContent = text;
-    if (!page.firstPictureAt && text.trim() !== '') page.firstPictureAt = performance.now();
+    if (!page.firstPictureAt && text.trim() !== '') {
+      page.firstPictureAt = performance.now();
+      // The worker fetches the site's files for itself: after the door is
+      // shown, not while the page is fetching them for its first picture.
+      setTimeout(keepOffline, 0);
+    }
   };
   // The room the picture has, in CSS pixels: the page's layout puts it in
   // #picture, whose width is the room's; its height is what the viewport
@@ -177,7 +184,8 @@ var ReelixPage = (function () {
       tallContext.imageSmoothingEnabled = false;
       context.imageSmoothingEnabled = true;
       context.imageSmoothingQuality = w < 720 ? 'high' : 'low';
-      show(0, 0, 720, 400);
+      // (Before the first picture there is nothing to show.)
+      if (blitted) show(0, 0, 720, 400);
     }
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
@@ -531,7 +539,6 @@ var ReelixPage = (function () {
       e.preventDefault();
       readScreen($('screen-text-box').hidden);
     });
-    keepOffline();
     canvas.addEventListener('keydown', (e) => {
       startAudio();
       const k = pcKey(e);
