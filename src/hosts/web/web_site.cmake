@@ -44,19 +44,16 @@ foreach(f ${files})
   endif()
 endforeach()
 list(SORT present)
-# The paths inside the tarball start with reelix/: a folder named so, of links.
-set(stage ${SITE}/../source-stage)
-file(REMOVE_RECURSE ${stage})
-file(MAKE_DIRECTORY ${stage})
-file(CREATE_LINK ${SOURCE} ${stage}/reelix SYMBOLIC)
-list(TRANSFORM present PREPEND reelix/)
-file(WRITE ${stage}/list.txt "")
+# The paths inside the tarball start with reelix/.
+set(list ${SITE}/../source-files.txt)
+file(WRITE ${list} "")
 foreach(f ${present})
-  file(APPEND ${stage}/list.txt "${f}\n")
+  file(APPEND ${list} "${f}\n")
 endforeach()
-execute_process(COMMAND tar -C ${stage} -czhf ${SITE}/reelix-source.tar.gz --owner=0 --group=0
-  --numeric-owner --mtime=@0 --sort=name -T ${stage}/list.txt RESULT_VARIABLE failed)
+execute_process(COMMAND tar -C ${SOURCE} -czf ${SITE}/reelix-source.tar.gz --owner=0 --group=0
+  --numeric-owner --mtime=@0 --sort=name --transform=s,^,reelix/, -T ${list}
+  RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot write ${SITE}/reelix-source.tar.gz")
 endif()
-file(REMOVE_RECURSE ${stage})
+file(REMOVE ${list})
