@@ -12,6 +12,7 @@ namespace reelix {
 struct EndNotes {
   std::string error;     // an unexpected error that stopped the game
   std::string fatal;     // the fatal failure's message, as the screen showed it
+  std::string settings;  // the host's settings that were not understood
   std::string speech;    // the speech facility's line
   std::string devices;   // the sound's and the joystick's line
 };

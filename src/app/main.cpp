@@ -112,6 +112,7 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   int status = play(host, notes.error);
   terminal->restore();
   notes.fatal = terminal->fatalNote();
+  notes.settings = terminal->settingNotes();
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
