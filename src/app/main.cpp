@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
+#include "app/casino_folder.h"
 #include "app/command_line.h"
 #include "app/fatal_advice.h"
-#include "console/console.h"
 #include "app/note_text.h"
 #include "commands/pager.h"
+#include "console/console.h"
 #include "devices/sdl/sdl_devices.h"
 #include "devices/speech/speech_sink.h"
+#include "game/game.h"
 #include "hosts/terminal/terminal_commands.h"
 #include "hosts/terminal/terminal_host.h"
-#include "app/casino_folder.h"
 #include "hosts/window/window_host.h"
-#include "game/game.h"
 
 namespace {
 
@@ -194,6 +194,8 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
   int status = play(host, error);
   window->close();
+  if (window->displayLost())
+    note("reelix: the window lost the connection to its display; the game ended as on a hang-up");
   if (!error.empty()) note("reelix: " + error);
   printFatalNote(window->fatalNote(), samples);
   printNotes(speechSink, devices);

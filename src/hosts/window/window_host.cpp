@@ -1,5 +1,8 @@
 #include "hosts/window/window_host.h"
 
+#include <dlfcn.h>
+#include <time.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
@@ -27,6 +31,54 @@ std::int64_t steadyNs() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Video drivers that draw nowhere: the player would face nothing.
+bool drawsNowhere(const char* driver) {
+  for (const char* blank : {"dummy", "offscreen", "evdev"})
+    if (std::strcmp(driver, blank) == 0) return true;
+  return false;
+}
+
+// A lost connection to the X server. Xlib calls its handler for it from
+// inside whichever of its calls found the connection gone, and ends the
+// process (status 1) when the handler returns. The window host's calls on the
+// game's thread are counted: the end of the game is thrown from there, through
+// SDL and Xlib, as a closed window ends it, and nothing touches the display
+// again. Found anywhere else (opening or closing the window), the game ends at
+// once, as a terminal hang-up ends it.
+using XIoErrorHandler = int (*)(void* display);
+XIoErrorHandler (*setXIoErrorHandler)(XIoErrorHandler) = nullptr;
+XIoErrorHandler previousXIoErrorHandler = nullptr;
+bool xConnectionLost = false;
+thread_local int hostCalls = 0;
+
+struct HostCall {
+  HostCall() { ++hostCalls; }
+  ~HostCall() { --hostCalls; }
+  HostCall(const HostCall&) = delete;
+  HostCall& operator=(const HostCall&) = delete;
+};
+
+int onLostDisplay(void*) {
+  xConnectionLost = true;
+  if (hostCalls > 0) throw ProgramEnd{129};
+  endHelperGroups();
+  std::_Exit(129);
+}
+
+// Xlib is loaded already (SDL's X11 driver loaded it).
+void watchXConnection() {
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  setXIoErrorHandler =
+      reinterpret_cast<decltype(setXIoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setXIoErrorHandler) previousXIoErrorHandler = setXIoErrorHandler(onLostDisplay);
+}
+
+void unwatchXConnection() {
+  if (setXIoErrorHandler && !xConnectionLost) setXIoErrorHandler(previousXIoErrorHandler);
+  setXIoErrorHandler = nullptr;
 }
 
 // The biggest whole-number size that fits the desktop with room to spare.
@@ -64,12 +116,19 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
     error = std::string("no window: ") + sdlLibrary()->GetError();
     return nullptr;
   }
-  // Without a display SDL may still start a driver that draws nowhere; the
-  // player would face nothing. Such drivers count only when asked for.
+  // Without a display SDL may still start a driver of its own; it counts only
+  // when asked for, and one that draws nowhere not even then (but for tests).
   const char* driver = sdlLibrary()->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool blank = driver && drawsNowhere(driver);
+  if (blank && !options.blankDriverForTests) {
+    error = std::string("no window: SDL's ") + driver +
+            " video driver shows no window (SDL_VIDEODRIVER=" + (asked ? asked : "") + ")";
+    sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   if (!driver || ((std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) &&
-                  !(asked && std::strstr(asked, driver)))) {
+                  !blank && !(asked && std::strstr(asked, driver)))) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
@@ -90,7 +149,10 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   // Waiting takes the next real event; SDL's end-of-poll markers would end
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
+  xConnectionLost = false;
+  if (std::strcmp(driver, "x11") == 0) watchXConnection();
   std::unique_ptr<WindowHost> host(new WindowHost(window, options));
+  host->blank_ = blank;
   host->resized();
   return host;
 }
@@ -135,9 +197,19 @@ WindowHost::~WindowHost() {
   close();
 }
 
+bool WindowHost::displayLost() const {
+  return xConnectionLost;
+}
+
 void WindowHost::close() {
   if (closed_) return;
   closed_ = true;
+  if (xConnectionLost) {
+    // The display's libraries are left as the lost connection left them.
+    window_ = nullptr;
+    return;
+  }
+  unwatchXConnection();
   sdlLibrary()->StopTextInput();
   sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
@@ -172,7 +244,7 @@ std::optional<bool> directLayout(Uint32 format) {
 }  // namespace
 
 void WindowHost::resized() {
-  if (closed_) return;
+  if (closed_ || xConnectionLost) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface) return;
   frameW_ = surface->w;
@@ -197,7 +269,7 @@ void WindowHost::resized() {
 
 void WindowHost::draw(bool whole) {
   // Nothing is drawn before the game's first picture: start-up stays short.
-  if (closed_ || !presented_) return;
+  if (closed_ || xConnectionLost || !presented_) return;
   whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
       picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
@@ -269,6 +341,7 @@ std::uint32_t WindowHost::shownPixel(int x, int y) const {
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
+  HostCall call;
   cells_ = screen;
   cursor_ = cursor;
   presented_ = true;
@@ -323,7 +396,7 @@ void WindowHost::handle(const SDL_Event& ev) {
 }
 
 void WindowHost::pump() {
-  if (closed_) return;
+  if (closed_ || xConnectionLost) return;
   sdlLibrary()->PumpEvents();
   SDL_Event ev;
   while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kDeviceFirst - 1) > 0)
@@ -337,6 +410,7 @@ void WindowHost::pump() {
 }
 
 std::optional<std::string> WindowHost::pollKey() {
+  HostCall call;
   pump();
   return keys_.pop();
 }
@@ -352,6 +426,7 @@ std::int64_t WindowHost::timeOfDayNs() {
 }
 
 void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  HostCall call;
   for (;;) {
     pump();
     if (wakeOnKey && !keys_.empty()) return;
@@ -365,7 +440,15 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
         wake == kUntilKey
             ? -1
             : static_cast<int>(std::min<std::int64_t>((wake - now) / 1'000'000 + 1, INT_MAX));
-    if (closed_) return;
+    if (closed_ || xConnectionLost) return;
+    if (blank_ && wake != kUntilKey) {
+      // Nothing from outside reaches a driver that draws nowhere, and its
+      // wait is a poll every millisecond: a plain sleep serves.
+      timespec until{static_cast<time_t>(wake / 1'000'000'000),
+                     static_cast<long>(wake % 1'000'000'000)};
+      ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+      continue;
+    }
     SDL_Event ev;
     // With a joystick attached, SDL's wait turns into a poll every millisecond
     // to update the joysticks. The console wakes whenever the stick or its

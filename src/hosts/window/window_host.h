@@ -4,8 +4,8 @@
 //
 // The window is drawn again only when the picture changes: the game shows a
 // new screen, a blink or cursor phase flips, or the window is resized or
-// uncovered. Waiting costs nothing else. Closing the window ends the game as a
-// terminal hang-up does (exit status 129).
+// uncovered. Waiting costs nothing else. Closing the window, or losing the
+// display, ends the game as a terminal hang-up does (exit status 129).
 #pragma once
 
 #include <SDL.h>
@@ -20,8 +20,8 @@
 #include "console/cell_screen.h"
 #include "console/host.h"
 #include "console/key_queue.h"
-#include "pixel/pixel_screen.h"
 #include "hosts/window/window_scaler.h"
+#include "pixel/pixel_screen.h"
 
 namespace reelix {
 
@@ -31,6 +31,8 @@ struct WindowOptions {
   // When set, every picture's cells and cursor are written to this file (see
   // writeCellsFile), for tests that compare the window with what it was given.
   std::string cellsFile;
+  // For tests: a video driver that draws nowhere (offscreen, dummy) is taken.
+  bool blankDriverForTests = false;
 };
 
 // The cells file: 2000 cells of character and attribute bytes, row by row,
@@ -54,6 +56,8 @@ class WindowHost final : public Display, public KeySource, public Clock {
   void setDeviceEvents(std::function<void()> take) { deviceEvents_ = std::move(take); }
   // Closes the window; safe to call more than once.
   void close();
+  // The connection to the display was lost: the game ended as on a hang-up.
+  bool displayLost() const;
   const std::string& fatalNote() const { return fatalNote_; }
   // The window's size in pixels, and one pixel as last drawn, 0xRRGGBB (for tests).
   int frameWidth() const { return frameW_; }
@@ -102,6 +106,8 @@ class WindowHost final : public Display, public KeySource, public Clock {
   // The whole window is drawn next (it was resized).
   bool wholePending_ = true;
   bool closed_ = false;
+  // The video driver draws nowhere (tests only).
+  bool blank_ = false;
 };
 
 }  // namespace reelix

@@ -20,7 +20,9 @@ class WindowHostTest : public ::testing::Test {
     hadDriver_ = old != nullptr;
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    window_ = WindowHost::open(WindowOptions{}, error);
+    WindowOptions options;
+    options.blankDriverForTests = true;
+    window_ = WindowHost::open(options, error);
     ASSERT_TRUE(window_) << error;
   }
   void TearDown() override {
