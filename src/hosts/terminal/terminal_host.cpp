@@ -34,6 +34,9 @@ namespace {
 // How long the end of a sleep with nothing to read counts as a look at the
 // terminal.
 constexpr std::int64_t kFreshLookNs = 1'000'000;
+// How many sleeps in a row may end "interrupted" with no signal of ours seen
+// before the kernel's sleep in the epoll set counts as refused.
+constexpr int kBareInterruptsAllowed = 16;
 
 // Everything a signal handler needs, prepared in advance so that the handlers
 // only call async-signal-safe functions.
@@ -52,6 +55,8 @@ struct SignalState {
   volatile sig_atomic_t inCommand = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  // Counts the signals whose handlers return (each wakes the game's sleep).
+  volatile sig_atomic_t signalsSeen = 0;
   // The byte that suspends the game (the terminal's own suspend key is off
   // while the game has it), or -1 for none.
   int suspendKey = -1;
@@ -94,6 +99,7 @@ void writeAll(int fd, const char* p, std::size_t n) {
 
 void poke() {
   int saved = errno;
+  g.signalsSeen = g.signalsSeen + 1;
   if (g.pipeWrite >= 0) {
     char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g.pipeWrite, &c, 1);
@@ -758,13 +764,19 @@ void TerminalHost::pump(std::int64_t timeoutNs) {
   if (watch_ >= 0) {
     // A sleep in the epoll set itself costs the kernel less at each wake than
     // a poll of the set. Kernels before 5.11 lack it, and a sandbox may refuse
-    // a call it does not know (EPERM rather than ENOSYS): there the set is polled.
+    // a call it does not know (EPERM rather than ENOSYS, or even EINTR with
+    // no signal behind it): there the set is polled.
     const timespec* limit = timeoutNs == INT64_MAX ? nullptr : &ts;
     epoll_event ev[2];
     n = -1;
     if (epollSleeps_) {
+      const sig_atomic_t signalsBefore = g.signalsSeen;
       n = ::epoll_pwait2(watch_, ev, 2, limit, nullptr);
-      if (n < 0 && errno != EINTR) epollSleeps_ = false;
+      if (n >= 0 || g.signalsSeen != signalsBefore) {
+        bareInterrupts_ = 0;
+      } else if (errno != EINTR || ++bareInterrupts_ > kBareInterruptsAllowed) {
+        epollSleeps_ = false;
+      }
     }
     if (!epollSleeps_) {
       pollfd w{watch_, POLLIN, 0};

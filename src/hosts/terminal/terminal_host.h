@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "commands/pager.h"
 #include "console/cell_screen.h"
 #include "console/host.h"
-#include "commands/pager.h"
 #include "hosts/terminal/frame_writer.h"
 #include "hosts/terminal/key_decoder.h"
 
@@ -133,6 +133,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   int watch_ = -2;
   // The kernel can sleep in the epoll set (epoll_pwait2).
   bool epollSleeps_ = true;
+  // Sleeps in a row that ended interrupted with no signal seen.
+  int bareInterrupts_ = 0;
 };
 
 }  // namespace reelix
