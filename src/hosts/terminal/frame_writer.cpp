@@ -13,13 +13,11 @@ namespace {
 // VGA colour n is ANSI colour kAnsi[n mod 8].
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Glyphs that show nothing but their background.
+// Glyphs that show nothing but their background. (Every other glyph shows its
+// background too, the full block included: a font may leave space between the
+// lines.)
 bool isBlank(std::uint8_t ch) {
   return ch == ' ' || ch == 0 || ch == 255;
-}
-// The full block shows nothing but its foreground.
-bool isSolid(std::uint8_t ch) {
-  return ch == 219;
 }
 
 void appendNumber(std::string& out, int n) {
@@ -133,9 +131,7 @@ FrameWriter::Drawn FrameWriter::resolve(const Cell& c, bool blinkOn) const {
 
 bool FrameWriter::looksSame(const Drawn& a, const Drawn& b) const {
   if (a == b) return true;
-  if (isBlank(a.ch) && isBlank(b.ch)) return a.bg == b.bg;
-  if (isSolid(a.ch) && isSolid(b.ch)) return a.fg == b.fg && a.blink == b.blink;
-  return false;
+  return isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg;
 }
 
 std::string FrameWriter::motion(int row, int col) const {
@@ -186,8 +182,8 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
     std::string gap;
     for (int g = curCol_; g < col && gap.size() < move.size(); ++g) {
       const Drawn& s = shown_[static_cast<std::size_t>((row - 1) * CellScreen::kCols + (g - 1))];
-      const bool samePen = (isBlank(s.ch) || (s.fg == pen_.fg && s.blink == pen_.blink)) &&
-                           (isSolid(s.ch) || s.bg == pen_.bg);
+      const bool samePen =
+          (isBlank(s.ch) || (s.fg == pen_.fg && s.blink == pen_.blink)) && s.bg == pen_.bg;
       if (!samePen) {
         gap = move;
         break;
@@ -203,7 +199,6 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
 
 void FrameWriter::setPen(std::string& out, const Drawn& d) {
   const bool needFg = !isBlank(d.ch);
-  const bool needBg = !isSolid(d.ch);
   const bool coloured = caps_.colours >= 8;
   const bool rgb = coloured && caps_.trueColour;
   const bool boldBright = !rgb && (caps_.colours < 16 || caps_.linuxConsole);
@@ -258,7 +253,7 @@ void FrameWriter::setPen(std::string& out, const Drawn& d) {
         }
       }
     }
-    if (needBg && d.bg != pen_.bg) {
+    if (d.bg != pen_.bg) {
       target.bg = d.bg;
       if (coloured) addBg(d.bg);
     }
@@ -319,16 +314,13 @@ int FrameWriter::drawInTurn(std::string& out, int row, int first, int last, cons
 // over those that a later layer will write again. Only the finished frame
 // shows, so the layers in between are never seen.
 bool FrameWriter::drawLayered(std::string& out, int row, int first, int last, const Row& want) {
-  const Drawn& lead = want[static_cast<std::size_t>(first - 1)];
   int bg = -1, blink = -1;
   std::array<int, kMaxLayers> fgs{};
   int colours = 0;
   for (int c = first; c <= last; ++c) {
     const Drawn& d = want[static_cast<std::size_t>(c - 1)];
-    if (!isSolid(d.ch)) {
-      if (bg >= 0 && d.bg != bg) return false;
-      bg = d.bg;
-    }
+    if (bg >= 0 && d.bg != bg) return false;
+    bg = d.bg;
     if (isBlank(d.ch)) continue;
     if (blink >= 0 && d.blink != (blink != 0)) return false;
     blink = d.blink ? 1 : 0;
@@ -340,7 +332,6 @@ bool FrameWriter::drawLayered(std::string& out, int row, int first, int last, co
     }
   }
   if (colours < 2) return false;
-  if (bg < 0) bg = lead.bg;
   // The layer of each cell under an order of the colours; blanks need only
   // the background, which every layer has, so they go in the first.
   auto layerOf = [&](const Drawn& d, const std::array<int, kMaxLayers>& order) {
