@@ -84,7 +84,7 @@ bool displayAtHand() {
 int play(Host host, std::string& error) {
   try {
     Console console(host);
-    return runProgram(console);
+    return console.run(runProgram);
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {

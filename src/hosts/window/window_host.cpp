@@ -11,7 +11,6 @@
 #include <ctime>
 #include <optional>
 
-#include "console/console.h"
 #include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
@@ -62,7 +61,7 @@ struct HostCall {
 
 int onLostDisplay(void*) {
   xConnectionLost = true;
-  if (hostCalls > 0) throw ProgramEnd{129};
+  if (hostCalls > 0) throw HostHangUp{};
   endHelperGroups();
   std::_Exit(129);
 }
@@ -219,7 +218,7 @@ void WindowHost::close() {
 void WindowHost::closedByPlayer() {
   // Nobody is left to play: the game ends as it does when its terminal hangs up.
   close();
-  throw ProgramEnd{129};
+  throw HostHangUp{};
 }
 
 // ---------------------------------------------------------------- picture

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
 #include "pixel/vga.h"
 
 namespace reelix {
@@ -103,8 +102,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheGameAsAHangUp) {
   try {
     window_->sleepUntil(window_->monotonicNs() + 5'000'000'000, true);
     FAIL() << "the wait went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 129);
+  } catch (const HostHangUp&) {
   }
   // Whatever the game does on its way out finds nothing left to use.
   window_->present(CellScreen{}, CursorState{});
