@@ -178,8 +178,11 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   std::string error;
   enterCasinoFolder(samples);
   WindowOptions options;
-  // For tests: the cells of every picture, to compare the window with.
+#ifdef REELIX_TEST_SEAMS
+  // The cells of every picture, for the tests and benchmarks to compare the
+  // window with (a build with the tests only).
   if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
+#endif
   std::unique_ptr<WindowHost> window = WindowHost::open(options, error);
   if (!window) {
     note("reelix: " + error);

@@ -96,6 +96,14 @@ void startSize(int& w, int& h) {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
+  bool blank = false;
+  SDL_Window* window = openWindow(options, false, blank, error);
+  if (!window) return nullptr;
+  return std::unique_ptr<WindowHost>(new WindowHost(window, options, blank));
+}
+
+SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllowed, bool& blank,
+                                   std::string& error) {
   if (!sdlLibrary()) {
     error = "no window: " + sdlLibraryError();
     return nullptr;
@@ -119,8 +127,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   // when asked for, and one that draws nowhere not even then (but for tests).
   const char* driver = sdlLibrary()->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool blank = driver && drawsNowhere(driver);
-  if (blank && !options.blankDriverForTests) {
+  blank = driver && drawsNowhere(driver);
+  if (blank && !blankAllowed) {
     error = std::string("no window: SDL's ") + driver +
             " video driver shows no window (SDL_VIDEODRIVER=" + (asked ? asked : "") + ")";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
@@ -150,10 +158,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
   xConnectionLost = false;
   if (std::strcmp(driver, "x11") == 0) watchXConnection();
-  std::unique_ptr<WindowHost> host(new WindowHost(window, options));
-  host->blank_ = blank;
-  host->resized();
-  return host;
+  return window;
 }
 
 void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor) {
@@ -187,9 +192,10 @@ bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& curs
   return true;
 }
 
-WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options)
-    : window_(window), cellsFile_(options.cellsFile) {
+WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options, bool blank)
+    : window_(window), cellsFile_(options.cellsFile), blank_(blank) {
   sdlLibrary()->StartTextInput();
+  resized();
 }
 
 WindowHost::~WindowHost() {
@@ -250,7 +256,8 @@ void WindowHost::resized() {
   frameH_ = surface->h;
   const std::optional<bool> swap = directLayout(surface->format->format);
   direct_ = swap.has_value() && surface->pitch % 4 == 0;
-  scaler_.setSwapRedBlue(direct_ && *swap);
+  swapRedBlue_ = direct_ && *swap;
+  scaler_.setSwapRedBlue(swapRedBlue_);
   if (direct_) {
     frame_ = {};
   } else {
@@ -323,20 +330,6 @@ void WindowHost::draw(bool whole) {
   sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
   wholePending_ = false;
   ++draws_;
-}
-
-std::uint32_t WindowHost::shownPixel(int x, int y) const {
-  std::uint8_t b[4] = {};
-  if (direct_) {
-    SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
-    if (!surface) return 0;
-    std::memcpy(b, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
-                4);
-    if (directLayout(surface->format->format).value_or(false)) std::swap(b[0], b[2]);
-  } else {
-    std::memcpy(b, &frame_[static_cast<std::size_t>(y) * frameW_ + x], 4);
-  }
-  return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
