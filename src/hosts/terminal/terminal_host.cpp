@@ -103,6 +103,8 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
   g.suspendKey = saved.c_cc[VSUSP] == _POSIX_VDISABLE ? -1 : saved.c_cc[VSUSP];
   copyInto(g.enter, g.enterLength, settings.enter);
   copyInto(g.leave, g.leaveLength, settings.leave);
+  copyInto(g.leaveSynchronized, g.leaveSynchronizedLength, kEndSynchronized + settings.leave);
+  g.synchronized = 0;
   g.alternateLength = std::min(settings.alternate.size(), sizeof g.alternate);
   std::memcpy(g.alternate, settings.alternate.data(), g.alternateLength);
   g.jobControl = ::tcgetpgrp(fd) == ::getpgrp();
@@ -110,7 +112,8 @@ std::unique_ptr<TerminalHost> TerminalHost::open(std::string& error) {
   std::unique_ptr<TerminalHost> host(new TerminalHost(fd, std::move(settings)));
   installHandlers();
   std::set_terminate(onTerminate);
-  std::atexit(leaveNow);
+  static const bool leaveAtExit = std::atexit(leaveNow) == 0;
+  (void)leaveAtExit;
   enterNow();
   host->probe();
   host->querySize();

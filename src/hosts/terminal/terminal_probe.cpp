@@ -76,8 +76,8 @@ void TerminalHost::probe() {
       if (state == '1' || state == '2') {
         caps.synchronized = true;
         changed = true;
-        settings_.leave = "\x1b[?2026l" + settings_.leave;
-        copyInto(g.leave, g.leaveLength, settings_.leave);
+        settings_.leave = kEndSynchronized + settings_.leave;
+        g.synchronized = 1;
       }
       got.erase(report, end + 2 - report);
     }

@@ -111,7 +111,11 @@ void leaveNow() {
   if (!g.active) return;
   g.active = 0;
   resumeOutput(g.fd);
-  writeBounded(g.fd, g.leave, g.leaveLength);
+  if (g.synchronized) {
+    writeBounded(g.fd, g.leaveSynchronized, g.leaveSynchronizedLength);
+  } else {
+    writeBounded(g.fd, g.leave, g.leaveLength);
+  }
   ::tcsetattr(g.fd, TCSANOW, &g.saved);
 }
 

@@ -26,6 +26,12 @@ struct SignalState {
   std::size_t enterLength = 0;
   char leave[512] = {};
   std::size_t leaveLength = 0;
+  // The same way out, ending synchronized output first, and whether it is
+  // the one taken (the probe found synchronized output): both are made before
+  // any handler can run, and the probe only chooses.
+  char leaveSynchronized[512] = {};
+  std::size_t leaveSynchronizedLength = 0;
+  volatile sig_atomic_t synchronized = 0;
   // The terminal is taken over (alternate screen; raw unless a command runs).
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t inCommand = 0;
@@ -48,6 +54,9 @@ struct SignalState {
   std::size_t alternateLength = 0;
 };
 extern SignalState g;
+
+// Ends synchronized output (a frame cut off inside its brackets).
+inline constexpr char kEndSynchronized[] = "\x1b[?2026l";
 
 inline void copyInto(char (&dst)[512], std::size_t& length, const std::string& src) {
   length = std::min(src.size(), sizeof dst);
