@@ -214,11 +214,12 @@ void WindowHost::close() {
     window_ = nullptr;
     return;
   }
-  unwatchXConnection();
   sdlLibrary()->StopTextInput();
   sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
   sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
+  // The connection is closed: Xlib's own handler again.
+  unwatchXConnection();
 }
 
 void WindowHost::closedByPlayer() {
