@@ -77,23 +77,18 @@ CommandBackend::CommandBackend(std::vector<std::string> argv) : name_(argv.at(0)
   // A command that exits must not take the game with it.
   std::signal(SIGPIPE, SIG_IGN);
 
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    failure_ =
-        std::string("speech is off: no pipe for the speech command (") + std::strerror(errno) + ")";
-    return;
-  }
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
 
-  // The child says through this pipe why it could not start the command.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
+  // The command's input, and a pipe through which the child says why it
+  // could not start the command.
+  int fds[2] = {-1, -1}, report[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
     failure_ =
         std::string("speech is off: no pipe for the speech command (") + std::strerror(errno) + ")";
-    close(fds[0]);
-    close(fds[1]);
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
     return;
   }
   for (int* fd : {&fds[0], &fds[1], &report[0], &report[1]}) aboveStandardStreams(*fd);
@@ -110,11 +105,11 @@ CommandBackend::CommandBackend(std::vector<std::string> argv) : name_(argv.at(0)
     // would land on the game's screen.
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (dup2(fds[0], STDIN_FILENO) < 0 || null < 0 || dup2(null, STDOUT_FILENO) < 0 ||
-        dup2(null, STDERR_FILENO) < 0) {
+    if (dup2(fds[0], STDIN_FILENO) < 0) childFailed(report[1]);
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0)
       childFailed(report[1]);
-    }
+    if (null > STDERR_FILENO) close(null);
     // A game that is killed (SIGKILL) ends nothing itself: the kernel ends
     // the command then. A game already gone by now has missed that.
     prctl(PR_SET_PDEATHSIG, SIGTERM);

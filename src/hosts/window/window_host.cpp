@@ -127,15 +127,16 @@ SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllow
   // when asked for, and one that draws nowhere not even then (but for tests).
   const char* driver = sdlLibrary()->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool askedFor = driver && asked && std::strstr(asked, driver);
   blank = driver && drawsNowhere(driver);
-  if (blank && !blankAllowed) {
+  if (blank && askedFor && !blankAllowed) {
     error = std::string("no window: SDL's ") + driver +
-            " video driver shows no window (SDL_VIDEODRIVER=" + (asked ? asked : "") + ")";
+            " video driver shows no window (SDL_VIDEODRIVER=" + asked + ")";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  if (!driver || ((std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) &&
-                  !blank && !(asked && std::strstr(asked, driver)))) {
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 &&
+                  !askedFor && !(blank && blankAllowed))) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
