@@ -677,6 +677,14 @@ void Console::resetProgram() {
   lastOp_ = LastOp::Other;
 }
 
+int Console::run(int (*program)(Console&)) {
+  try {
+    return program(*this);
+  } catch (const HostHangUp&) {
+    return 129;
+  }
+}
+
 void Console::endProgram(int status) {
   closeAllFiles();
   host_.speaker.stop();
