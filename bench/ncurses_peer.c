@@ -66,7 +66,9 @@ static int blink(void) {
   return 0;
 }
 
-static int hex(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+static int hex(char c) {
+  return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
 static int replay(const char* path) {
   FILE* in = fopen(path, "r");

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "window_peer: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* win = SDL_CreateWindow("Reelix peer", SDL_WINDOWPOS_UNDEFINED,
-                                     SDL_WINDOWPOS_UNDEFINED, w, h, 0);
+  SDL_Window* win =
+      SDL_CreateWindow("Reelix peer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
   SDL_Surface* s = win ? SDL_GetWindowSurface(win) : NULL;
   if (!s) {
     fprintf(stderr, "window_peer: %s\n", SDL_GetError());
