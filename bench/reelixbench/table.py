@@ -180,13 +180,24 @@ def tick_rows(t, ticks):
         t.missing("tick pacing", "18.2065/s within 0.1%")
         return
     err = 100.0 * (ticks["rate_fit"] - TICK_HZ) / TICK_HZ
-    t.add("tick pacing, %d waitTick calls" % ticks["waits"],
-          "%.4f/s (%+.3f%%); longest %.2f ms, p99 %.2f ms, %d over"
-          % (ticks["rate_fit"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3,
-             ticks["over_tick_plus_2ms"]),
-          "18.2065/s within 0.1%%; none > %.1f ms" % (TICK_MS + 2),
-          exact(abs(err) < 0.1 and ticks["max_us"] <= TICK_MS * 1000 + 2000))
     fl = ticks["floor"]
+    # The tail is the machine's: an interval over a tick + 2 ms is a late
+    # wake-up, which the bare sleeper beside it meets as often. The game is
+    # judged against that count, with a count's own spread (twice its square
+    # root) as the noise.
+    over, floor_over = ticks["over_tick_plus_2ms"], fl["over_tick_plus_2ms"]
+    if over <= floor_over:
+        tail = "meets"
+    elif over <= floor_over + 2 * (floor_over + 1) ** 0.5:
+        tail = "within noise"
+    else:
+        tail = "MISSES"
+    t.add("tick pacing, %d waitTick calls" % ticks["waits"],
+          "%.4f/s (%+.3f%%); longest %.2f ms, p99 %.2f ms, %d over %.1f ms (the sleeper: %d)"
+          % (ticks["rate_fit"], err, ticks["max_us"] / 1e3, ticks["p99_us"] / 1e3, over,
+             TICK_MS + 2, floor_over),
+          "18.2065/s within 0.1%; no more late than the sleeper",
+          worse(exact(abs(err) < 0.1), tail))
     t.add("  a bare sleeper beside it", "%.4f/s; longest %.2f ms, p99 %.2f ms, %d over"
           % (fl["rate_fit"], fl["max_us"] / 1e3, fl["p99_us"] / 1e3, fl["over_tick_plus_2ms"]),
           "(the floor)", None)
