@@ -13,6 +13,7 @@ it and run in the same run as the figure it is set beside:
 
 import json
 import os
+import shutil
 import subprocess
 
 from .terminal import PtyProgram, Screen
@@ -88,7 +89,7 @@ def run_window(build, seconds, starts, stretches, log):
     needed = [os.path.join(build, "bench", "window_peer"),
               os.path.join(build, "window_picture_check")]
     if not all(os.path.exists(x) for x in needed) or not all(
-            shutil_which(t) for t in ("Xvfb", "xdotool")):
+            shutil.which(t) for t in ("Xvfb", "xdotool")):
         log("window: not measured (window_peer, window_picture_check, Xvfb or xdotool missing)")
         return None
     log("window beside its peer at 720x540 and 1440x1080 (bench/window_bench.sh)")
@@ -99,8 +100,3 @@ def run_window(build, seconds, starts, stretches, log):
     except ValueError:
         log("window: no JSON from window_bench.sh")
         return None
-
-
-def shutil_which(name):
-    import shutil
-    return shutil.which(name)
