@@ -200,6 +200,7 @@ var ReelixPage = (function () {
   function awake() {
     waking = false;
     audioState();
+    restLater();
     const sounds = waiting.splice(0);
     if (audio.state === 'running' && !resting) for (const sound of sounds) sound();
   }
