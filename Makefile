@@ -39,7 +39,8 @@ test: test-deps
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The browser build: the page, its script, the .wasm and the casino's files in
-# $(WEB_BUILD)/, static files for any web server; web-serve serves them here.
+# $(WEB_BUILD)/site/, static files for any web server; web-serve serves that
+# folder (and nothing else of the build) here.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 # Debian's emscripten finds its optimiser's acorn there.
@@ -58,8 +59,8 @@ web-bench: web
 	@node bench/web_figures.mjs $(WEB_BUILD) $(BENCH_FLAGS)
 
 web-serve: web
-	@echo "Serving $(WEB_BUILD) on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
-	@node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)
+	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@node tools/web_serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.

@@ -697,12 +697,16 @@ void Console::fail(Failure failure, std::string where) {
   throw FatalError{failure, std::move(where)};
 }
 
-int Console::reportFatal(const FatalError& error) {
-  // Files are given up without flushing: the program is ending on a failure.
+void Console::giveUpFiles() {
   for (auto& f : files_) {
     if (f && f->fd >= 0) ::close(f->fd);
     f.reset();
   }
+}
+
+int Console::reportFatal(const FatalError& error) {
+  // Files are given up without flushing: the program is ending on a failure.
+  giveUpFiles();
   host_.speaker.stop();
   toneEndNs_ = 0;
   std::string line = std::string(failureText(error.failure));
@@ -717,6 +721,8 @@ int Console::reportFatal(const FatalError& error) {
 }
 
 int Console::reportBreak() {
+  // The program ends here as on a failure: its files are given up.
+  giveUpFiles();
   host_.speaker.stop();
   toneEndNs_ = 0;
   for (char ch : std::string_view("*Break*")) putScreenChar(static_cast<std::uint8_t>(ch), true);

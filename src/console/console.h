@@ -139,6 +139,8 @@ class Console {
   int createFresh(const std::string& name);
   // Takes the keys typed so far into heldKeys_; throws on Ctrl-C.
   void watchForBreak();
+  // Closes every file without writing out what is pending (the program ends).
+  void giveUpFiles();
   std::string waitForKey();
   void hitAnyKey();
   void echoLine(int startRow, int startCol, const std::string& typed, std::size_t oldLength);

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "console/pc_clock.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {
@@ -127,8 +127,8 @@ TEST_F(ConsoleTest, AWaitingLoopWakesOnlyForWhatCanEndIt) {
       {"keys only, the host blinking", false, false, 250'000'000, 1, 1},
       {"keys and the stick", true, false, 0, 36, 38},
       {"keys and the stick, the host blinking", true, false, 250'000'000, 40, 41},
-      {"keys and the stick, the host blinking every four ticks", true, false,
-       4 * 54'925'493, 36, 38},
+      {"keys and the stick, the host blinking every four ticks", true, false, 4 * 54'925'493, 36,
+       38},
       {"keys with a trigger event on", false, true, 0, 36, 38},
       {"keys with a trigger event on, the host blinking", false, true, 250'000'000, 36, 38},
   };
@@ -339,6 +339,8 @@ TEST_F(ConsoleTest, BothReportsLeaveOneEmptyLineBeforeThePrompt) {
     EXPECT_EQ(c.screen().bytes(promptRow - 1, 1, 80), std::string(80, ' '));
     EXPECT_EQ(c.screen().bytes(promptRow, 1, 31), "Hit any key to return to system");
     EXPECT_NE(h.consoleText.find(first + "\r\n\r\nHit any key"), std::string::npos);
+    // The program has ended: a page playing again can open the console anew.
+    EXPECT_FALSE(c.fileOpen(1));
   }
 }
 

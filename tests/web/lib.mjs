@@ -16,9 +16,22 @@ export function chromiumPath() {
   return null;
 }
 
-// The page folder is the first argument (build-web).
+// The web build folder is the first argument (build-web); the page's own
+// files are in its site/ folder, and only those are served.
+export function siteDir() {
+  return join(process.argv[2] || 'build-web', 'site');
+}
+
+// Chromium as every browser test and bench runs it.
+export const CHROMIUM_ARGS = ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
+
+// playwright-core's chromium, from this folder's node_modules.
+export async function chromiumApi() {
+  return (await import('playwright-core')).chromium;
+}
+
 export async function launch() {
-  const { chromium } = await import('playwright-core');
+  const chromium = await chromiumApi();
   const executablePath = chromiumPath();
   if (!executablePath) {
     console.log('SKIP: no chromium on PATH (set REELIX_CHROMIUM to its path)');
@@ -28,14 +41,13 @@ export async function launch() {
   try {
     browser = await chromium.launch({
       executablePath,
-      args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+      args: CHROMIUM_ARGS,
     });
   } catch (e) {
     console.log(`SKIP: chromium cannot start: ${String(e.message).split('\n')[0]}`);
     process.exit(SKIP);
   }
-  const dir = process.argv[2] || 'build-web';
-  const { server, url } = await serve(dir, 0);
+  const { server, url } = await serve(siteDir(), 0);
   return {
     browser,
     url,
@@ -73,13 +85,23 @@ export async function press(page, ...keys) {
 }
 
 // Stand-ins the tests put into the page before it loads: speech synthesis that
-// records what it is given, an audio context whose oscillators record when they
-// are scheduled (they still play, muted), and a gamepad list the test moves.
-export function standIns({ speech = 'voice' } = {}) {
+// records what it is given, audio contexts that are counted and whose
+// oscillators record when they are scheduled (they still play, muted), and a
+// gamepad list the test moves. `stored` sets more of the page's settings.
+export function standIns({ speech = 'voice', stored = {} } = {}) {
   return {
-    content: `(${function (speech) {
+    content: `(${function (speech, stored) {
       localStorage.setItem('reelix.speech', speech);
-      window.recorded = { said: [], cancels: 0, oscillators: [], live: [] };
+      for (const [key, value] of Object.entries(stored)) localStorage.setItem('reelix.' + key, value);
+      window.recorded = { said: [], cancels: 0, oscillators: [], live: [], contexts: [] };
+      // Every audio context the page makes.
+      const AC = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const made = new AC(...args);
+        window.recorded.contexts.push(made);
+        return made;
+      };
+      window.AudioContext.prototype = AC.prototype;
       // Every text the live region is given, however few it keeps.
       document.addEventListener('DOMContentLoaded', () => {
         new MutationObserver((changes) => {
@@ -108,7 +130,7 @@ export function standIns({ speech = 'voice' } = {}) {
       };
       window.pads = [null, null];
       navigator.getGamepads = () => window.pads;
-    }})(${JSON.stringify(speech)})`,
+    }})(${JSON.stringify(speech)}, ${JSON.stringify(stored)})`,
   };
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "console/host.h"
-#include "pixel/pixel_screen.h"
 #include "devices/speech/speech_sink.h"
+#include "pixel/pixel_screen.h"
 
 namespace reelix {
 
@@ -58,6 +58,11 @@ class WebHost final : public Display,
   CursorState cursor_;
   bool haveScreen_ = false;
 };
+
+// The page's failure line below the screen, for a fault that reached the top
+// of the program: it names the fault and offers the key to play again.
+void showPageFailure(const std::string& text);
+void clearPageFailure();
 
 // The browser's own speech: what the player chose on the page (nothing, the
 // browser's voice, or a live region read by the player's screen reader).
