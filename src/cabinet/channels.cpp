@@ -1,7 +1,7 @@
 #include "cabinet/channels.h"
 
 #include "console/console.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 

@@ -36,12 +36,6 @@ void playVisit(Game& game) {
   playRounds(game);
 }
 
-void resetVisit(Game& game) {
-  game.console.resetProgram();
-  game.visit = Visit{};
-  throw VisitAbandoned{};
-}
-
 namespace {
 
 void writeMoneyLine(Game& game, int target) {

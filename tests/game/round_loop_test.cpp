@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "cabinet/channels.h"
-#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 #include "game/summary.h"
+#include "machine/reels.h"
+#include "machine/symbol_set.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine_fixture.h"
 
 namespace reelix {

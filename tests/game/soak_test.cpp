@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "game/game.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {
