@@ -380,7 +380,7 @@ std::string Console::readLine() {
         }
         if (c == 8) {
           if (pos > 0) typed.erase(--pos, 1);
-        } else if (c == 27) {
+        } else if (c == kEscapeCode) {
           typed.clear();
           pos = 0;
         } else if (c >= 32 || c == 9) {

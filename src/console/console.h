@@ -48,6 +48,9 @@ enum class FileMode { Input, Output };
 // Print target: the screen, or the number of an open output file.
 inline constexpr int kScreen = 0;
 
+// The character code of the Escape key.
+inline constexpr int kEscapeCode = 27;
+
 class Console {
  public:
   explicit Console(Host host);
@@ -66,6 +69,8 @@ class Console {
 
   // Keyboard.
   std::string pollKey();
+  // Polls until a key comes, and takes it.
+  std::string waitForKey();
   std::string readLine();
 
   // Clock.
@@ -135,7 +140,6 @@ class Console {
   int createFresh(const std::string& name);
   // Takes the keys typed so far into heldKeys_; throws on Ctrl-C.
   void watchForBreak();
-  std::string waitForKey();
   void hitAnyKey();
   void echoLine(int startRow, int startCol, const std::string& typed, std::size_t oldLength);
 
