@@ -11,7 +11,7 @@ e2e_init speechd "$1" "$2"
 
 if [[ ! -x /usr/bin/speech-dispatcher || ! -x /usr/lib/speech-dispatcher-modules/sd_generic ]]; then
   echo "speech-dispatcher is not installed: skipped"
-  exit 0
+  exit 77
 fi
 
 server=
