@@ -4,6 +4,7 @@
 #include "cabinet/channels.h"
 #include "cabinet/regions.h"
 #include "console/console.h"
+#include "console/text.h"
 #include "controls/controls.h"
 #include "game/entrance.h"
 #include "game/game.h"
