@@ -1,8 +1,8 @@
-// The console layer: the services the game is written against (the text
-// screen, keyboard, line input, clock, random numbers, tones, files, command
-// interpreter, joystick, and resetting or ending the program), and the pieces
-// they are made of. The Console reaches the machine only through the Host
-// interfaces (host.h).
+// The console layer: the services the game calls, and the pieces they are made of.
+// The Console offers the text screen, keyboard, line input, clock, random
+// numbers, tones, files, command interpreter, joystick, and resetting or
+// ending the program; it reaches the machine only through the Host interfaces
+// (host.h).
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
-// The game flow: the visits of one run, and the round loop at the machine.
+// The game flow: the visits of one run, their records, the door and the summary.
+// This header has the program and the round loop; the visit's records and
+// shared helpers are in visit.h, the door in entrance.h, the summary in
+// summary.h.
 #pragma once
 
 #include "console/console.h"

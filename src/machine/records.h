@@ -1,5 +1,7 @@
-// The slot machine's own records: the symbol set, the reel strips and the
-// reel windows. They build on nothing else of the game.
+// The slot machine model: symbols and the wheel file, reels and spin, payouts.
+// These are its own records, the symbol set, the reel strips and the reel
+// windows, which build on nothing else of the game; the wheel file is read in
+// symbol_set.h, the reels spun in reels.h, a result paid in payout.h.
 #pragma once
 
 #include <array>

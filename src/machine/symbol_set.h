@@ -1,6 +1,4 @@
-// The slot machine model: the six symbol names of the reels, read from the
-// wheel file at every visit; the reels (reels.h) and what a result pays
-// (payout.h).
+// The six symbol names of the reels, read from the wheel file at every visit.
 #pragma once
 
 #include "machine/records.h"
