@@ -144,6 +144,15 @@ run_game() {
 }
 
 game_pid() { cat "$work/pid"; }
+# game_stopped: whether the game is stopped (job control).
+game_stopped() { [[ $(ps -o stat= -p "$(game_pid)") == T* ]]; }
+
+# clear_shell: clears the shell's screen and waits until only its prompt is left.
+shell_cleared() { [[ $(screen_text | tr -d ' \n') == '$' ]]; }
+clear_shell() {
+  keys clear Enter
+  wait_until 5 shell_cleared || fail "the shell's screen was not cleared"
+}
 
 # game_ended: whether the game's exit status has been written down.
 game_ended() { [[ -e "$work/.play.status" ]]; }
@@ -152,6 +161,15 @@ game_ended() { [[ -e "$work/.play.status" ]]; }
 wait_exit() {
   wait_until "${1:-20}" game_ended || fail "the game did not end"
   cat "$work/.play.status"
+}
+
+# hit_any_key: the key at "Hit any key to return to system" after a fatal
+# failure or a break. The game drops the keys of a short pause after that
+# prompt, and nothing shows when the pause is over: the one wait of a fixed time.
+hit_any_key() {
+  wait_for 'Hit any key to return to system'
+  sleep 0.5
+  keys x
 }
 
 # expect_status WANT [WHAT [SECONDS]]: the game ends with exit status WANT.

@@ -27,7 +27,6 @@ for setting in "REELIX_AUDIO=" "REELIX_SPEECH=command:$work/no-such-speaker"; do
     grep -qi 'speech' "$work/err.txt" || fail "the failed speech command was not reported: $(cat "$work/err.txt")"
   fi
   echo "$setting: $(tr '\n' ' ' <"$work/err.txt")"
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 done
 echo "missing devices: ok"
