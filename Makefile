@@ -104,17 +104,16 @@ format:
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
 
-# A Debian package of the game for the prefix /usr, built with CPack. The
-# maintainer is MAINTAINER="Name <address>", or else DEBFULLNAME and DEBEMAIL.
+# The Debian package of debian/, built by dpkg-buildpackage from a copy of the
+# source tree in $(PACKAGE_BUILD)/ (scripts/package.sh), which also holds the
+# .deb. It names who built it: MAINTAINER="Name <address>", else DEBFULLNAME
+# and DEBEMAIL, else git's user.name and user.email.
 PACKAGE_BUILD ?= build-package
 MAINTAINER ?=
 .PHONY: package
 package:
 	@bash scripts/setup-deps.sh package
-	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-		-DREELIX_TESTS=OFF $(if $(MAINTAINER),"-DREELIX_MAINTAINER=$(MAINTAINER)") >/dev/null
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	@cd $(PACKAGE_BUILD) && cpack -G DEB
+	@JOBS=$(JOBS) bash scripts/package.sh $(PACKAGE_BUILD) "$(MAINTAINER)"
 
 # Measures the built game and its hosts and prints the table of figures
 # (doc/performance.md says what each one means). BENCH_FLAGS=--quick for a short run.

@@ -8,9 +8,11 @@ set -euo pipefail
 # build and play the game), `web` (also emscripten and node for the browser
 # build), `test` (also GoogleTest and what the tests drive: tmux, a private
 # speech-dispatcher with its espeak-ng voice, sox, the package tools with
-# lintian, Xvfb, xdotool and ImageMagick for the window, the browser build and
-# chromium with the browser tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime), `package` (also what
-# CPack's Debian packages need: dpkg-shlibdeps and file).
+# lintian and the AppStream and desktop-entry checkers, Xvfb, xdotool,
+# ImageMagick and xprop for the window, the browser build and chromium with the browser
+# tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime),
+# `package` (also what dpkg-buildpackage needs for debian/: build-essential,
+# dpkg-dev and debhelper).
 purpose="${1:-build}"
 packages=(
   g++ cmake make pkg-config
@@ -25,15 +27,15 @@ case "$purpose" in
   test)
     packages+=(libgtest-dev libgmock-dev)
     packages+=(tmux speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
-    packages+=(dpkg-dev file lintian)
+    packages+=(build-essential dpkg-dev debhelper lintian appstream desktop-file-utils)
     # The window's test: a display of its own, a typist and screenshots.
-    packages+=(xvfb xdotool imagemagick)
+    packages+=(xvfb xdotool imagemagick x11-utils)
     packages+=("${web_packages[@]}" chromium)
     # npm comes with some builds of nodejs; Debian's own is a package of its own.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  package) packages+=(dpkg-dev file) ;;
+  package) packages+=(build-essential dpkg-dev debhelper) ;;
   *) echo "usage: $0 [build|web|test|fuzz|package]" >&2; exit 2 ;;
 esac
 

@@ -1,47 +1,14 @@
-// Draws the program's icon: the slot machine as the game draws it, through the
-// pixel screen, shown 4:3 as the VGA's monitors showed it and made N x N by
-// area, on a transparent square.
+// Writes the program's icon (the window's own, app/window_icon.h) as a
+// PNG file of SIZE x SIZE pixels.
 //
 //   reelix_icon SIZE FILE.png
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <vector>
 
-#include "cabinet/cabinet.h"
-#include "console/console.h"
-#include "hosts/headless/headless_host.h"
-#include "pixel/pixel_screen.h"
+#include "app/window_icon.h"
 #include "png_writer.h"
-#include "hosts/window/window_scaler.h"
-#include "game/game.h"
-
-namespace {
-
-using namespace reelix;
-
-// The cells the cabinet covers: every cell that is not a blank on black.
-struct CellBox {
-  int top = CellScreen::kRows, bottom = 0, left = CellScreen::kCols, right = 0;
-};
-
-CellBox cabinetBox(const CellScreen& s) {
-  CellBox b;
-  for (int r = 1; r <= CellScreen::kRows; ++r)
-    for (int c = 1; c <= CellScreen::kCols; ++c) {
-      const Cell& cell = s.at(r, c);
-      if ((cell.ch == ' ' || cell.ch == 0) && attrBg(cell.attr) == 0) continue;
-      b.top = std::min(b.top, r);
-      b.bottom = std::max(b.bottom, r);
-      b.left = std::min(b.left, c);
-      b.right = std::max(b.right, c);
-    }
-  return b;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int size = argc == 3 ? std::atoi(argv[1]) : 0;
@@ -49,51 +16,13 @@ int main(int argc, char** argv) {
     std::fputs("usage: reelix_icon SIZE FILE.png (SIZE 16 to 1024)\n", stderr);
     return 2;
   }
-  HeadlessHost host;
-  Console console(host.host());
-  Game game(console);
-  drawCabinet(game);
-  PixelScreen picture;
-  picture.update(console.screen(), CursorState{}, vga::BlinkPhase{});
-  const CellBox box = cabinetBox(console.screen());
-  if (box.bottom < box.top) {
+  reelix::png::Picture icon{size, size, reelix::cabinetIcon(size)};
+  if (icon.rgba.empty()) {
     std::fputs("reelix_icon: the cabinet drew nothing\n", stderr);
     return 1;
   }
-  const int x0 = (box.left - 1) * vga::kCellWidth, y0 = (box.top - 1) * vga::kCellHeight;
-  const int w = (box.right - box.left + 1) * vga::kCellWidth;
-  const int h = (box.bottom - box.top + 1) * vga::kCellHeight;
-  // On a 4:3 monitor a pixel is 1.35 times as tall as wide.
-  const double shownH = h * 1.35;
-  const double scale = size / std::max<double>(w, shownH);
-  const int outW = std::max(1, static_cast<int>(w * scale + 0.5));
-  const int outH = std::max(1, static_cast<int>(shownH * scale + 0.5));
-  const std::vector<AreaSpan> columns = areaSpans(w, outW);
-  const std::vector<AreaSpan> rows = areaSpans(h, outH);
-  png::Picture icon{size, size,
-                    std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4, 0)};
-  const int ox = (size - outW) / 2, oy = (size - outH) / 2;
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x) {
-      const AreaSpan& rs = rows[static_cast<std::size_t>(y)];
-      const AreaSpan& cs = columns[static_cast<std::size_t>(x)];
-      unsigned sum[3] = {0, 0, 0};
-      for (std::size_t i = 0; i < rs.weights.size(); ++i)
-        for (std::size_t j = 0; j < cs.weights.size(); ++j) {
-          const std::uint8_t* p =
-              picture.rgba() +
-              (static_cast<std::size_t>(y0 + rs.first + static_cast<int>(i)) * PixelScreen::kWidth +
-               static_cast<std::size_t>(x0 + cs.first + static_cast<int>(j))) *
-                  4;
-          const unsigned weight = rs.weights[i] * cs.weights[j];
-          for (int k = 0; k < 3; ++k) sum[k] += p[k] * weight;
-        }
-      std::uint8_t* out = &icon.rgba[(static_cast<std::size_t>(oy + y) * size + ox + x) * 4];
-      for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((sum[k] + 32768) >> 16);
-      out[3] = 255;
-    }
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-  const std::string bytes = png::encode(icon);
+  const std::string bytes = reelix::png::encode(icon);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) {
     std::fprintf(stderr, "reelix_icon: cannot write %s\n", argv[2]);

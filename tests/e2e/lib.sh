@@ -16,6 +16,14 @@ e2e_init() {
   E2E_PANE=game
   # A game that finds no terminal would open a window on a display.
   unset DISPLAY WAYLAND_DISPLAY
+  # A game started in a folder without sltwheel.dat plays in the player's
+  # casino folder: here a scratch one, never the real home's.
+  export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
+  mkdir -p "$HOME"
+  casino=$XDG_DATA_HOME/reelix
+  # For run_game: a casino folder that cannot be made (its place goes through
+  # a file), so that the game plays where it was started, wheel file or not.
+  no_casino=XDG_DATA_HOME=/dev/null
   trap e2e_cleanup EXIT
 }
 

@@ -1,51 +1,75 @@
 #!/usr/bin/env bash
-# The Debian package: built with CPack from the sources for the prefix /usr,
-# checked by lintian (no error, no warning) and for its copyright file,
-# changelog, stripped and hardened program and configured maintainer; then
-# unpacked into a temporary root (dpkg-deb -x, nothing is installed on the
-# machine), and the unpacked game played in tmux from a directory holding copies
-# of its installed sample files: the door, a machine, Escape, E, status 0. Then
-# the same binary in a directory without the wheel file: the fatal report, and
-# after it, on standard error, where the file was looked for and where the
-# samples are.
+# The Debian package as `make package` builds it (scripts/package.sh: debian/
+# through dpkg-buildpackage, from a copy of the sources; only what it ships is
+# compiled). Checked: the maintainer it is given, and the one clear line
+# without one; its fields (SDL and speech recommended, not depended on);
+# lintian on the .changes (no error, no warning); the files it ships (the
+# metainfo and desktop entry by the program's id, the icons at every size); the
+# changelog's version against the build's; the stripped and hardened program.
+# Then unpacked into a temporary root (dpkg-deb -x, nothing is installed on the
+# machine), and the unpacked game played in tmux from a directory holding
+# copies of its installed sample files: the door, a machine, Escape, E, status
+# 0. Then the same binary in a directory without the wheel file: it plays in
+# the casino folder, made with the package's samples; and where that cannot be
+# made, the fatal report, and after it, on standard error, where the file was
+# looked for and where the samples are.
 # Arguments: the reelix binary (unused: the package builds its own), the source
-# directory.
+# directory. Skips (77) without the Debian packaging tools or tmux.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-for tool in dpkg-deb cpack cmake tmux; do
+for tool in dpkg-buildpackage dh dpkg-deb tmux; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 0
+    echo "skipped: $tool is not installed (bash scripts/setup-deps.sh test installs it)"
+    exit 77
   fi
 done
 
 e2e_init package "$1" "$2"
 
 # ---- the package ----
-cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DREELIX_TESTS=OFF "-DREELIX_MAINTAINER=Reelix Tester <tester@reelix.example.org>" \
-  >"$work/configure.log" 2>&1 || { cat "$work/configure.log" >&2; fail "configure failed"; }
-cmake --build "$work/build" -j 6 >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; fail "build failed"; }
-(cd "$work/build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=("$work"/build/reelix_*.deb)
-[[ -f "${debs[0]}" ]] || fail "no .deb was made"
+# Without anyone to name: one line, and nothing built.
+if env -u DEBFULLNAME -u DEBEMAIL PATH=/nonexistent /bin/bash "$src/scripts/package.sh" \
+  "$work/nobody" "" >"$work/nobody.out" 2>"$work/nobody.err"; then
+  fail "the package was built without a maintainer"
+fi
+[[ $(wc -l <"$work/nobody.err") == 1 && ! -e "$work/nobody" ]] ||
+  fail "without a maintainer: $(cat "$work/nobody.out" "$work/nobody.err")"
+grep -qF "MAINTAINER='Name <address>'" "$work/nobody.err" || fail "the line says not how: $(cat "$work/nobody.err")"
+
+maintainer='Reelix Tester <tester@reelix.example.org>'
+JOBS=6 bash "$src/scripts/package.sh" "$work/pkg" "$maintainer" >"$work/package.log" 2>&1 ||
+  fail "make package failed: $(cat "$work/package.log")"
+debs=("$work"/pkg/reelix_*_*.deb)
+[[ -f "${debs[0]}" ]] || fail "no .deb was made: $(cat "$work/package.log")"
 deb=${debs[0]}
+changes=("$work"/pkg/reelix_*.changes)
+# Only the game and the icons' program were linked.
+linked=$(sed -n 's/.*Linking CXX executable \(.*\)/\1/p' "$work/pkg/build.log" | xargs -n1 basename | sort | xargs)
+[[ $linked == "reelix reelix_icon" ]] || fail "the package's build linked: $linked"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == reelix ]] || fail "package name: $(field Package)"
 [[ $(field Section) == games ]] || fail "section: $(field Section)"
-for lib in libc6 libstdc++6 libgcc-s1 libtinfo6 libsdl2-2.0-0; do
+for lib in libc6 libstdc++6 libgcc-s1 libtinfo6; do
   field Depends | tr ',' '\n' | grep -q "^ *$lib\b" || fail "Depends lacks $lib: $(field Depends)"
 done
-field Recommends | grep -q 'libspeechd2' || fail "Recommends lacks libspeechd2: $(field Recommends)"
-[[ $(field Maintainer) == 'Reelix Tester <tester@reelix.example.org>' ]] ||
-  fail "the maintainer is not the configured one: $(field Maintainer)"
+# SDL and speech-dispatcher's library are loaded at run time: the terminal game
+# plays without them.
+field Depends | grep -q 'sdl\|speechd' && fail "Depends names a library loaded at run time: $(field Depends)"
+for lib in libsdl2-2.0-0 libspeechd2; do
+  field Recommends | grep -q "$lib" || fail "Recommends lacks $lib: $(field Recommends)"
+done
+field Built-Using | grep -q '^console-data (= ' || fail "Built-Using: $(field Built-Using)"
+[[ $(field Maintainer) == "$maintainer" ]] || fail "the maintainer is not the given one: $(field Maintainer)"
+version=$(sed -n 's/^project(reelix VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+[[ $(field Version) == "$version" ]] ||
+  fail "the package's version (debian/changelog) is $(field Version), the build's $version"
 
 # Debian's checker finds no error and no warning (the overrides name the game's
-# own spellings).
+# own spellings and its help document).
 if command -v lintian >/dev/null 2>&1; then
-  lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  lintian --fail-on error,warning "${changes[0]}" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
 elif [[ -n "${CI:-}" ]]; then
   fail "lintian is not installed (bash scripts/setup-deps.sh test installs it)"
@@ -57,20 +81,42 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 game="$root/usr/games/reelix"
 samples="$root/usr/share/games/reelix"
-for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$root/usr/share/man/man6/reelix.6.gz" \
-  "$root/usr/share/applications/reelix.desktop" "$root/usr/share/icons/hicolor/48x48/apps/reelix.png" \
-  "$root/usr/share/icons/hicolor/256x256/apps/reelix.png"; do
+share="$root/usr/share"
+id=io.github.reelix.reelix
+for f in "$game" "$samples/sltwheel.dat" "$samples/reelix.doc" "$share/man/man6/reelix.6.gz" \
+  "$share/applications/$id.desktop" "$share/metainfo/$id.metainfo.xml" \
+  "$share/doc/reelix/README.md.gz" "$share/doc/reelix/cabinet.png" "$share/doc/reelix/spin.png"; do
   [[ -e "$f" ]] || fail "the package lacks ${f#"$root"}"
 done
 [[ -x "$game" ]] || fail "the installed game is not executable"
-doc="$root/usr/share/doc/reelix"
+# Each icon is as big as its folder says (a PNG's width and height are bytes
+# 16 to 23).
+for size in 16 24 32 48 64 128 256; do
+  icon="$share/icons/hicolor/${size}x${size}/apps/reelix.png"
+  [[ -e "$icon" ]] || fail "the package lacks the ${size}-pixel icon"
+  read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4, $7*256+$8}')
+  [[ "$w $h" == "$size $size" ]] || fail "the ${size}-pixel icon is $w x $h"
+done
+grep -qx 'Icon=reelix' "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo launches another desktop entry"
+grep -qF "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo lists no release $version"
+if command -v appstreamcli >/dev/null 2>&1; then
+  appstreamcli validate --pedantic --no-net "$share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/appstream.log")"
+fi
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$share/applications/$id.desktop" || fail "the desktop entry is not valid"
+fi
+# The installed README shows the installed pictures.
+zgrep -qF '](cabinet.png)' "$share/doc/reelix/README.md.gz" || fail "the README does not show cabinet.png"
+zgrep -qF '](doc/' "$share/doc/reelix/README.md.gz" && fail "the README points into the source tree"
+doc="$share/doc/reelix"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
   fail "the copyright file is not machine-readable"
-grep -q '^License: GPL-2+' "$doc/copyright" || fail "the copyright file names no GPL-2+"
-version=$(sed -n 's/^project(reelix VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [[ $(zcat "$doc/changelog.gz" | head -1) == "reelix ($version) "* ]] ||
   fail "the changelog's latest entry is not version $version: $(zcat "$doc/changelog.gz" | head -1)"
-[[ $(field Version) == "$version" ]] || fail "the package's version is $(field Version), not $version"
 
 # Stripped, and built with the hardening flags: PIE, relro and now, the stack
 # protector, fortified calls.
@@ -88,7 +134,7 @@ cmp -s "$samples/sltwheel.dat" "$src/data/sltwheel.dat" || fail "the installed w
 
 # The installed manual page renders without a warning.
 if command -v groff >/dev/null 2>&1; then
-  warnings=$(zcat "$root/usr/share/man/man6/reelix.6.gz" | groff -man -Tutf8 -ww -z 2>&1 || true)
+  warnings=$(zcat "$share/man/man6/reelix.6.gz" | groff -man -Tutf8 -ww -z 2>&1 || true)
   [[ -z "$warnings" ]] || fail "the manual page has warnings: $warnings"
 fi
 
@@ -105,7 +151,7 @@ bin=$game
 start_game() {
   keys "cd '$1' && clear" Enter
   E2E_REDIRECT="2>$1/stderr"
-  run_game
+  run_game "${@:2}"
 }
 
 start_game "$play"
@@ -120,8 +166,20 @@ keys E
 expect_status 0 'the installed game'
 [[ ! -e "$play/smile.bat" ]] || fail "smile.bat was left behind"
 
-# Without the wheel file: the report, a key, status 255 and the way out.
+# Without the wheel file: the casino folder, made with the package's samples.
 start_game "$empty"
+wait_for "$door_prompt"
+cmp -s "$casino/sltwheel.dat" "$samples/sltwheel.dat" || fail "the casino folder has no samples"
+answer "$door_prompt" d "$money_prompt"
+keys C-c
+wait_for 'Hit any key to return to system'
+sleep 0.5
+keys x
+expect_status 0 'the installed game in the casino folder'
+[[ ! -e "$empty/smile.bat" ]] || fail "smile.bat was left in the folder the game was started in"
+
+# Nor a casino folder: the report, a key, status 255 and the way out.
+start_game "$empty" "$no_casino"
 wait_for 'File not found in opening /'
 wait_for 'Hit any key to return to system'
 sleep 0.5

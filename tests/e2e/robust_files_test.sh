@@ -14,10 +14,10 @@ copy_data
 start_shell
 
 # A folder that has been removed: creating a file there fails even for root,
-# who ignores permissions.
+# who ignores permissions. (Without a casino folder: it has no wheel file.)
 mkdir "$work/gone"
 keys "cd '$work/gone' && rmdir '$work/gone' && cd ." Enter
-run_game
+run_game "$no_casino"
 wait_for 'Path/File access error'
 hit_any_key
 expect_status 255 "in a folder where nothing can be made the game"
@@ -69,7 +69,7 @@ expect_restored 'the missing help document'
 evil=$'x\e]2;PWNED\a\e[41m\e[2J'
 mkdir "$work/$evil"
 keys "cd $(printf '%q' "$work/$evil")" Enter
-E2E_REDIRECT="2>'$work/.err'" run_game
+E2E_REDIRECT="2>'$work/.err'" run_game "$no_casino"
 wait_for 'File not found'
 hit_any_key
 expect_status 255 'in a folder with control bytes in its name the game'

@@ -52,6 +52,16 @@ for ((i = 0; i < 100; ++i)); do
   sleep 0.1
 done
 [[ -n $window ]] || fail "no window: $(cat "$work/err.txt")"
+# The task bar shows the game's icon: the 64-pixel one of the desktop menu,
+# pixel for pixel (X has them as numbers 0xAARRGGBB).
+if command -v xprop >/dev/null 2>&1; then
+  icon=$(xprop -id "$window" -notype 32c _NET_WM_ICON)
+  [[ $icon == "_NET_WM_ICON = 64, 64, "* ]] || fail "the window has no 64-pixel icon: ${icon:0:80}"
+  want=$(convert "$(dirname "$bin")/icons/64x64/reelix.png" -depth 8 rgba:- | od -An -tu1 -v |
+    awk '{ for (i = 1; i <= NF; ++i) b[n++] = $i }
+         END { for (i = 0; i < n; i += 4) printf ", %u", b[i+3]*16777216 + b[i]*65536 + b[i+1]*256 + b[i+2] }')
+  [[ $icon == "_NET_WM_ICON = 64, 64$want" ]] || fail "the window's icon is not the menu's"
+fi
 
 cells_text() { "$check" text "$REELIX_WINDOW_CELLS" 2>/dev/null; }
 # wait_cells TEXT: until the window has been given a screen with the text.

@@ -56,7 +56,10 @@ namespace reelix {
   X(WaitEventTimeout)            \
   X(GetCurrentVideoDriver)       \
   X(JoystickNumButtons)          \
-  X(JoystickEventState)
+  X(JoystickEventState)          \
+  X(CreateRGBSurfaceFrom)        \
+  X(SetWindowIcon)               \
+  X(FreeSurface)
 
 // The SDL functions the speaker, the joystick and the window use, by their names without
 // the SDL_ prefix.

@@ -338,7 +338,7 @@ TerminalSettings readSettings(int fd) {
   TerminalSettings s;
   const char* term = std::getenv("TERM");
   s.caps.utf8 = localeIsUtf8();
-  s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"));
+  s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"), s.notes);
   s.caps.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   int err = 0;
   std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
@@ -377,7 +377,8 @@ TerminalSettings readSettings(int fd) {
       }
     }
   }
-  s.caps.trueColour = trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb);
+  s.caps.trueColour =
+      trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb, s.notes);
   // NO_COLOR, set and not empty: drawn as on a terminal without colours.
   if (const char* v = std::getenv("NO_COLOR"); v != nullptr && *v != '\0') s.caps.colours = 0;
   s.alternate = smcup;
@@ -494,8 +495,22 @@ int waitForCommand(pid_t pid) {
   return status;
 }
 
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability) {
+namespace {
+
+// Adds a setting's note to the others ("reelix: A; B").
+void addNote(std::string& notes, const std::string& note) {
+  notes += (notes.empty() ? "reelix: " : "; ") + note;
+}
+
+}  // namespace
+
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability,
+                    std::string& notes) {
   if (reelixColours != nullptr && std::strcmp(reelixColours, "terminal") == 0) return false;
+  if (reelixColours != nullptr && *reelixColours != '\0')
+    addNote(notes, "REELIX_COLOURS=\"" + std::string(reelixColours) +
+                       "\" is not terminal; the colours are the PC's where the terminal takes "
+                       "24-bit colour");
   if (colorTerm != nullptr &&
       (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
     return true;
@@ -503,11 +518,14 @@ bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCa
   return rgbCapability;
 }
 
-BlinkMode blinkModeFrom(const char* value) {
-  if (value == nullptr) return BlinkMode::Software;
+BlinkMode blinkModeFrom(const char* value, std::string& notes) {
+  if (value == nullptr || *value == '\0') return BlinkMode::Software;
   std::string v(value);
+  if (v == "software") return BlinkMode::Software;
   if (v == "terminal") return BlinkMode::Terminal;
   if (v == "none") return BlinkMode::None;
+  addNote(notes, "REELIX_BLINK=\"" + v +
+                     "\" is not software, terminal or none; the game blinks the cells itself");
   return BlinkMode::Software;
 }
 

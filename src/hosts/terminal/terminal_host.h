@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "commands/pager.h"
 #include "console/cell_screen.h"
 #include "console/host.h"
-#include "commands/pager.h"
 #include "hosts/terminal/frame_writer.h"
 #include "hosts/terminal/key_decoder.h"
 
@@ -25,6 +25,9 @@ struct TerminalSettings {
   std::string enter;      // alternate screen, cursor hidden, no autowrap
   std::string leave;      // everything back as it was
   std::string bell = "\a";
+  // Settings that were not understood, in one line for standard error ("reelix:
+  // REELIX_BLINK=... is not ..."), empty when all were.
+  std::string notes;
 };
 
 // A command is run as a shell runs a job. Where the game has the terminal in
@@ -42,11 +45,14 @@ void commandStarted(pid_t pid);
 int waitForCommand(pid_t pid);
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
-BlinkMode blinkModeFrom(const char* value);
+// Any other value gives the default, and a note is added to `notes`.
+BlinkMode blinkModeFrom(const char* value, std::string& notes);
 // Whether to draw in 24-bit colour: where the terminal says it can (COLORTERM
 // "truecolor" or "24bit", or the RGB capability of its description), unless
-// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours.
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability);
+// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours. Any
+// other value of it is noted.
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability,
+                    std::string& notes);
 // Takes the character type of the locale the environment names (LC_ALL, else
 // LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
 // that is not installed leaves the plain C one, which is not.
@@ -65,6 +71,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   void restore();
   // The text of a fatal failure, to be shown once the terminal is restored.
   const std::string& fatalNote() const { return fatalNote_; }
+  // The settings that were not understood (see TerminalSettings::notes).
+  const std::string& settingNotes() const { return settings_.notes; }
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;

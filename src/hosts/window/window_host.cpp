@@ -87,6 +87,18 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
     return nullptr;
   }
   sdlLibrary()->SetWindowMinimumSize(window, 360, 270);
+  // The task bar shows the icon (SDL keeps a copy of the pixels).
+  const int iconSize = options.iconSize;
+  if (iconSize > 0 && options.icon.size() == static_cast<std::size_t>(iconSize) * iconSize * 4) {
+    const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+    if (SDL_Surface* surface = sdlLibrary()->CreateRGBSurfaceFrom(
+            const_cast<std::uint8_t*>(options.icon.data()), iconSize, iconSize, 32, iconSize * 4,
+            little ? 0x000000ffu : 0xff000000u, little ? 0x0000ff00u : 0x00ff0000u,
+            little ? 0x00ff0000u : 0x0000ff00u, little ? 0xff000000u : 0x000000ffu)) {
+      sdlLibrary()->SetWindowIcon(window, surface);
+      sdlLibrary()->FreeSurface(surface);
+    }
+  }
   // Waiting takes the next real event; SDL's end-of-poll markers would end
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);

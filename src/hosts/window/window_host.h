@@ -31,6 +31,10 @@ struct WindowOptions {
   // When set, every picture's cells and cursor are written to this file (see
   // writeCellsFile), for tests that compare the window with what it was given.
   std::string cellsFile;
+  // The window's icon for the task bar: iconSize x iconSize pixels of red,
+  // green, blue and alpha bytes, row by row (none when empty).
+  std::vector<std::uint8_t> icon;
+  int iconSize = 0;
 };
 
 // The cells file: 2000 cells of character and attribute bytes, row by row,
