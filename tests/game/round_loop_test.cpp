@@ -131,7 +131,7 @@ TEST_F(RoundLoopTest, CoinsUntilBrokeInSinglePrecision) {
     setUpReels(g);
     g.visit.strips = ReelStrips{};
     g.state().device = 1;
-    ScreenPlayer player(h);
+    ScreenPlayer answersEveryWait(h);
     float expected = c.money;
     for (int i = 0; i < c.coins; ++i) expected = expected - c.coin;
     try {
