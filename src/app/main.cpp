@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/casino_folder.h"
 #include "app/command_line.h"
 #include "app/end_notes.h"
 #include "app/note_text.h"
@@ -66,7 +67,7 @@ bool displayAtHand() {
 int play(Host host, std::string& error) {
   try {
     Console console(host);
-    return runProgram(console);
+    return console.run(runProgram);
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {
@@ -124,8 +125,11 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   // The task bar shows the cabinet.
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
-  // For tests: the cells of every picture, to compare the window with.
+#ifdef REELIX_TEST_SEAMS
+  // The cells of every picture, for the tests and benchmarks to compare the
+  // window with (a build with the tests only).
   if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
+#endif
   EndNotes notes;
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {
@@ -142,6 +146,8 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   int status = play(host, notes.error);
   window->close();
   notes.fatal = window->fatalNote();
+  if (window->displayLost())
+    notes.error = "the window lost the connection to its display; the game ended as on a hang-up";
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }

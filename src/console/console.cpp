@@ -426,6 +426,14 @@ void Console::resetProgram() {
   idle_.other();
 }
 
+int Console::run(int (*program)(Console&)) {
+  try {
+    return program(*this);
+  } catch (const HostHangUp&) {
+    return 129;
+  }
+}
+
 void Console::endProgram(int status) {
   closeAllFiles();
   host_.speaker.stop();

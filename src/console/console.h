@@ -86,6 +86,10 @@ class Console {
   [[noreturn]] void endProgram(int status = 0);
   [[noreturn]] void fail(Failure failure, std::string where);
 
+  // Runs the program and returns its exit status; a host whose player is gone
+  // (HostHangUp) ends it with the status of a terminal hang-up.
+  int run(int (*program)(Console&));
+
   // The fatal-failure report and the break report; each returns the exit status.
   int reportFatal(const FatalError& error);
   int reportBreak();

@@ -15,20 +15,9 @@
 #include "console/host.h"
 #include "hosts/terminal/frame_writer.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/terminal_settings.h"
 
 namespace reelix {
-
-// Settings read from the environment and the terminal's description.
-struct TerminalSettings {
-  TerminalCaps caps;
-  std::string alternate;  // the alternate screen alone (empty without one)
-  std::string enter;      // alternate screen, cursor hidden, no autowrap
-  std::string leave;      // everything back as it was
-  std::string bell = "\a";
-  // Settings that were not understood, in one line for standard error ("reelix:
-  // REELIX_BLINK=... is not ..."), empty when all were.
-  std::string notes;
-};
 
 // A command is run as a shell runs a job. Where the game has the terminal in
 // the foreground, the command gets a process group of its own and the terminal
@@ -43,20 +32,6 @@ void commandStarted(pid_t pid);
 // continued, the command is continued too. A hang-up of the terminal ends the
 // command and the game. Afterwards the terminal is the game's again.
 int waitForCommand(pid_t pid);
-
-// Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
-// Any other value gives the default, and a note is added to `notes`.
-BlinkMode blinkModeFrom(const char* value, std::string& notes);
-// Whether to draw in 24-bit colour: where the terminal says it can (COLORTERM
-// "truecolor" or "24bit", or the RGB capability of its description), unless
-// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours. Any
-// other value of it is noted.
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability,
-                    std::string& notes);
-// Takes the character type of the locale the environment names (LC_ALL, else
-// LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
-// that is not installed leaves the plain C one, which is not.
-bool localeIsUtf8();
 
 class TerminalHost final : public Display, public KeySource, public Clock {
  public:
@@ -141,6 +116,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   int watch_ = -2;
   // The kernel can sleep in the epoll set (epoll_pwait2).
   bool epollSleeps_ = true;
+  // Sleeps in a row that ended interrupted with no signal seen.
+  int bareInterrupts_ = 0;
 };
 
 }  // namespace reelix

@@ -38,9 +38,9 @@ void expectShows(const MiniTerminal& t, const CellScreen& s, const TerminalCaps&
         ASSERT_EQ(got.fg, fg) << r << "," << c;
         ASSERT_EQ(got.blink, blink) << r << "," << c;
       }
-      if (m.ch != 219 || offPhase) {
-        ASSERT_EQ(got.bg, bg) << r << "," << c;
-      }
+      // A full block's background shows too, where a font leaves space
+      // between the lines.
+      ASSERT_EQ(got.bg, bg) << r << "," << c;
     }
   }
 }
@@ -299,7 +299,8 @@ TEST(FrameWriter, SoftwareBlinkFlipsOnlyBlinkingCells) {
   EXPECT_EQ(off, "\b\b\x1b[40m \x1b[41m ");  // blanks in their backgrounds
   EXPECT_TRUE(w.blinksInSoftware(s));
   EXPECT_EQ(w.frame(s, {}, false), "");
-  EXPECT_EQ(w.frame(s, {}, true), "\b\b\x1b[91m\xe2\x96\x88\x1b[97mW");
+  // The block in its own background too.
+  EXPECT_EQ(w.frame(s, {}, true), "\b\b\x1b[91;40m\xe2\x96\x88\x1b[97;41mW");
 
   TerminalCaps terminal;
   terminal.blink = BlinkMode::Terminal;
