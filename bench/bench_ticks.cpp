@@ -3,8 +3,8 @@
 // the timer tick it waited for. Needs a terminal (run it under bench_pty.py).
 //
 // Usage: bench_ticks [waits] [report-file] [floor]
-// The report is one line of key=value pairs, then one line per wait with the
-// interval in microseconds. With "floor" no terminal and no game are involved:
+// The report is one JSON object: the figures, and every wait's interval in
+// microseconds. With "floor" no terminal and no game are involved:
 // the program sleeps to the same tick boundaries with clock_nanosleep alone,
 // which shows how late this machine wakes any sleeper.
 #include <sys/resource.h>
@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_json.h"
 #include "console/console.h"
 #include "console/null_devices.h"
 #include "console/pc_clock.h"
+#include "game/game.h"
 #include "hosts/terminal/terminal_commands.h"
 #include "hosts/terminal/terminal_host.h"
-#include "game/game.h"
 
 using namespace reelix;
 
@@ -82,20 +83,27 @@ int report(const char* path, int waits, const std::vector<std::int64_t>& returns
   }
   const double slopeNs = (n * sxy - sx * sy) / (n * sxx - sx * sx);
   std::sort(lateness.begin(), lateness.end());
+  bench::JsonOut json;
+  json.number("waits", waits);
+  json.number("span_ns", span);
+  json.number("rate", waits / (span / 1e9));
+  json.number("rate_fit", 1e9 / slopeNs);
+  json.number("min_us",
+              static_cast<double>(*std::min_element(intervals.begin(), intervals.end())) / 1e3);
+  json.number("max_us",
+              static_cast<double>(*std::max_element(intervals.begin(), intervals.end())) / 1e3);
+  json.number("late_median_us", static_cast<double>(lateness[lateness.size() / 2]) / 1e3);
+  json.number("late_max_us", static_cast<double>(lateness.back()) / 1e3);
+  json.number("cpu_ns", static_cast<double>(cpu));
+  std::vector<double> us;
+  for (std::int64_t v : intervals) us.push_back(static_cast<double>(v) / 1e3);
+  json.numbers("intervals_us", us);
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
     std::perror(path);
     return 1;
   }
-  std::fprintf(
-      out,
-      "waits=%d span_ns=%.0f rate=%.6f rate_fit=%.6f min_us=%.1f max_us=%.1f late_median_us=%.1f "
-      "late_max_us=%.1f cpu_ns=%lld\n",
-      waits, span, waits / (span / 1e9), 1e9 / slopeNs,
-      *std::min_element(intervals.begin(), intervals.end()) / 1e3,
-      *std::max_element(intervals.begin(), intervals.end()) / 1e3,
-      lateness[lateness.size() / 2] / 1e3, lateness.back() / 1e3, static_cast<long long>(cpu));
-  for (std::int64_t v : intervals) std::fprintf(out, "%.1f\n", v / 1e3);
+  json.print(out);
   std::fclose(out);
   return 0;
 }
@@ -118,7 +126,7 @@ int floorRun(int waits, const char* reportPath) {
 
 int main(int argc, char** argv) {
   const int waits = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const char* reportPath = argc > 2 ? argv[2] : "bench_ticks.txt";
+  const char* reportPath = argc > 2 ? argv[2] : "bench_ticks.json";
   if (argc > 3 && std::string(argv[3]) == "floor") return floorRun(waits, reportPath);
 
   std::string error;

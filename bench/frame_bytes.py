@@ -18,8 +18,9 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_pty import BURST_GAP_NS, PtyProgram  # noqa: E402
-from bench import COIN_PROMPT, PULL_PROMPT, casino_work, idle, repaint_bytes, sit_down  # noqa: E402
+from reelixbench.terminal import BURST_GAP_NS, PtyProgram  # noqa: E402
+from reelixbench.scenarios import (COIN_PROMPT, PULL_PROMPT, casino_work, idle,  # noqa: E402
+                                    repaint_bytes, sit_down)
 
 CSI = re.compile(rb"\x1b\[(\??)([0-9;]*)([@-~])")
 

@@ -1,10 +1,18 @@
-// Measures the SDL speaker on a whole round's tones (three clinks, the arm,
-// a spin, a win of a few coins), recorded through SDL's disk driver:
-// - the onset delay from playTone to the tone's first frame in the stream,
-// - whether any back-to-back pair was pulled apart (the recording is compared
-//   with an offline rendering of the same placed tones, where nothing is late),
+// Measures the SDL speaker on a whole round's tones, recorded through SDL's
+// disk driver. The round is the game's own: its coin, arm, reel and
+// celebration code (coinSounds, armPull, spinReels, settleRound on a round
+// that wins) runs through the console on the headless host's virtual clock,
+// and every tone it places is handed to the SDL speaker at the same moment of
+// the steady clock. Then:
+// - the onset delay from the tone's call to its first frame in the stream,
+// - the recording against the edges that the placed tones alone predict (each
+//   tone starts high and turns over every half period; a tone placed where
+//   the one before ends continues it), and against the speaker's own
+//   offline rendering,
+// - the first tone after the device was given back,
 // - the CPU time of the audio thread while silent (dummy driver).
-// Build and run: bash bench/sdl_bench.sh
+// Prints its findings on standard error and one JSON object on standard
+// output. Build and run: bash bench/sdl_bench.sh
 #include <SDL.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -16,16 +24,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_json.h"
+#include "cabinet/cabinet.h"
+#include "cabinet/channels.h"
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "devices/sdl/sdl_joystick.h"
 #include "devices/sdl/sdl_speaker.h"
 #include "devices/sdl/square_renderer.h"
+#include "game/game.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/payout.h"
+#include "machine/reels.h"
 #include "support/edge_finder.h"
 
 using namespace reelix;
@@ -37,13 +52,10 @@ class RealClock final : public Clock {
   std::int64_t monotonicNs() override { return steadyNowNs(); }
   std::int64_t timeOfDayNs() override { return steadyNowNs(); }
   void sleepUntil(std::int64_t deadline, bool) override {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs() + oversleepNs));
-    oversleepNs = 0;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - steadyNowNs()));
   }
-  // FAULT=late: the game thread wakes this much too late once, in the arm, so
-  // that a tone reaches the speaker after its place: the checks must see it.
-  std::int64_t oversleepNs = 0;
 };
+RealClock realClock;
 
 struct Placed {
   ToneEvent tone;
@@ -67,78 +79,116 @@ void onRender(void*, std::int64_t first, int frames, std::int64_t ns) {
   rendered.push_back({first, frames, ns});
 }
 
-// The tone calls as the game made them, for a reference that owes nothing to
-// the speaker's own placing and rendering.
+// The tones as the console placed them on the virtual clock, and when each
+// was handed to the SDL speaker on the steady clock.
 struct Call {
   double frequencyHz;
-  float ticks;
-  std::int64_t calledNs;
+  std::int64_t startNs;  // virtual
+  std::int64_t endNs;
+  std::int64_t calledNs;  // steady
 };
 std::vector<Call> calls;
-void tone(Console& c, double frequencyHz, float ticks) {
-  calls.push_back({frequencyHz, ticks, steadyNowNs()});
-  c.playTone(frequencyHz, ticks);
-}
+
+// The console's speaker on the virtual clock: each tone waits on the steady
+// clock for the moment the virtual clock placed it at (as the console on a
+// real clock would have slept to it), then goes to the SDL speaker. FAULT=late
+// makes one tone in the arm come 40 ms late, so that the checks must see it.
+class PacedSpeaker final : public Speaker {
+ public:
+  PacedSpeaker(Speaker& out, std::int64_t steadyAtZero) : out_(out), base_(steadyAtZero) {}
+  void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override {
+    std::int64_t due = base_ + startNs;
+    if (std::getenv("FAULT") && calls.size() == 20) due += 40'000'000;
+    if (due > steadyNowNs()) realClock.sleepUntil(due, false);
+    calls.push_back({frequencyHz, startNs, endNs, steadyNowNs()});
+    out_.tone(frequencyHz, base_ + startNs, base_ + endNs);
+  }
+  void stop() override { out_.stop(); }
+
+ private:
+  Speaker& out_;
+  std::int64_t base_;
+};
 
 using Edge = RecordedEdge;
 
-// The edges that the calls alone predict, chain by chain, relative to each
-// chain's start: a call made while the tone before it still sounds starts
-// where that tone ends; each tone starts high and turns over every half
-// period; at a join the level rises when the next tone finds it low; and a
-// chain that ends high falls at its end.
+// The edges that the placed tones alone predict, chain by chain, relative to
+// each chain's start: a tone placed where the one before it ends continues
+// it; each tone starts high and turns over every half period; at a join the
+// level rises when the next tone finds it low; and a chain that ends high
+// falls at its end.
 struct Chain {
   std::vector<Edge> edges;  // without the fall at the end
   double end = 0;
   bool endsHigh = false;
 };
-// A call logged within this long before the end of the tone before it: the
-// console reads its clock a moment after the call was logged, so whether it
-// joined the two is a matter of those microseconds. The reference then takes
-// the call as the start of a new chain, which allows either.
-constexpr double kCallUncertaintyNs = 50'000;
-std::size_t ambiguousJoins = 0;
 
 std::vector<Chain> predictedChains() {
   std::vector<Chain> chains;
   const double rate = 48000;
-  double chainStartNs = 0, endNs = -1;  // on the steady clock
+  std::int64_t chainStartNs = 0, endNs = -1;
   bool high = false;
   for (const Call& c : calls) {
-    double lengthNs = std::max<double>(
-        1, static_cast<double>(std::llround(static_cast<double>(c.ticks) / 18.2 * 1e9)));
-    const auto called = static_cast<double>(c.calledNs);
-    double startNs;
-    if (called < endNs && called >= endNs - kCallUncertaintyNs) ++ambiguousJoins;
-    if (called < endNs - kCallUncertaintyNs) {
-      startNs = endNs;  // back to back
-    } else {
+    if (c.startNs != endNs) {
       if (!chains.empty()) chains.back().endsHigh = high;
       chains.emplace_back();
-      chainStartNs = startNs = called;
+      chainStartNs = c.startNs;
       high = false;
     }
-    double start = (startNs - chainStartNs) * rate / 1e9;
-    double end = (startNs + lengthNs - chainStartNs) * rate / 1e9;
-    double half = rate / (2 * c.frequencyHz);
+    const double start = static_cast<double>(c.startNs - chainStartNs) * rate / 1e9;
+    const double end = static_cast<double>(c.endNs - chainStartNs) * rate / 1e9;
+    const double half = rate / (2 * c.frequencyHz);
     if (!high) chains.back().edges.push_back({start, true});
     high = true;
     for (double e = start + half; e < end - 1e-9; e += half) {
       high = !high;
       chains.back().edges.push_back({e, high});
     }
-    endNs = startNs + lengthNs;
+    endNs = c.endNs;
     chains.back().end = end;
   }
   if (!chains.empty()) chains.back().endsHigh = high;
   return chains;
 }
 
-RealClock realClock;
-void waitTick() {
-  const double tickNs = 65536.0 / 1193180.0 * 1e9;
-  auto now = static_cast<double>(steadyNowNs());
-  realClock.sleepUntil(static_cast<std::int64_t>((std::floor(now / tickNs) + 1) * tickNs), false);
+// A fresh visit on the headless host, its reels set up, the given speaker
+// behind its console.
+struct Sitting {
+  HeadlessHost host;
+  Speaker* speaker;
+  Console console;
+  Game game;
+  explicit Sitting(Speaker* s = nullptr) : speaker(s), console(hostWith(host, s)), game(console) {
+    host.timeLimitNs = std::numeric_limits<std::int64_t>::max();
+    for (int i = 0; i < 6; ++i) game.visit.symbols.names[i] = "SYMBOL" + std::to_string(i);
+    openConsoleChannel(game);
+    game.state().coinValue = 1.0f;
+    setUpReels(game);
+  }
+  static Host hostWith(HeadlessHost& h, Speaker* s) {
+    Host base = h.host();
+    return Host{base.display,  base.keys,     base.clock,      s ? *s : base.speaker,
+                base.joystick, base.commands, base.consoleText};
+  }
+  // A round as the round loop plays it: the coin, the arm, the spin, the pay.
+  int round(double seed) {
+    coinSounds(game);
+    console.reseedRandom(seed);
+    armPull(game);
+    spinReels(game);
+    settleRound(game);
+    return game.visit.payMultiplier;
+  }
+};
+
+// The first seed whose round wins the fewest coins there are (two), found
+// on the virtual clock alone.
+double winningSeed() {
+  for (int k = 0;; ++k) {
+    const double seed = 40000.0 + 6.92 * k;
+    Sitting v;
+    if (v.round(seed) == 2) return seed;
+  }
 }
 
 // Sleeps as the console does: waking for the speaker's housekeeping.
@@ -152,45 +202,6 @@ void sleepServing(SdlSpeaker& s, std::int64_t deadline) {
     realClock.sleepUntil(due, false);
     s.housekeeping();
   }
-}
-
-void round(Console& c) {
-  for (int i = 0; i < 3; ++i) {  // coin
-    tone(c, 1250, 0.12f);
-    tone(c, 1000, 0.12f);
-    waitTick();
-  }
-  for (int f = 900; f >= 100; f -= 100) {  // arm down
-    if (f == 500 && std::getenv("FAULT")) realClock.oversleepNs = 40'000'000;
-    tone(c, 1250, 0.1f);
-    tone(c, f, 0.24f);
-  }
-  waitTick();
-  waitTick();
-  for (int f = 100; f <= 900; f += 100) {  // arm up
-    tone(c, 1000, 0.05f);
-    tone(c, f, 0.1f);
-  }
-  int counts[3] = {45, 35, 25};
-  for (int phase = 0; phase < 3; ++phase) {  // spin
-    for (int i = 0; i < counts[phase]; ++i) {
-      const double clicks[3] = {77, 111, 145};
-      for (int r = phase; r < 3; ++r) tone(c, clicks[r], 0.03f);
-      waitTick();
-    }
-    tone(c, 400, 0.7f);
-  }
-  for (int w = 0; w < 3; ++w) {  // a win of three coins
-    tone(c, 1555, 0.15f);
-    tone(c, 111, 0.12f);
-    waitTick();
-    tone(c, 111, 0.15f);
-    tone(c, 1555, 0.12f);
-    tone(c, 1555, 0.15f);
-    tone(c, 111, 0.12f);
-    for (int i = 0; i < 5; ++i) waitTick();
-  }
-  c.beep();
 }
 
 std::int64_t audioThreadCpuNs() {
@@ -228,8 +239,8 @@ int main() {
   std::string file = "/tmp/reelix-bench-" + std::to_string(getpid()) + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  HeadlessHost headless;
-  Host h = headless.host();
+  bench::JsonOut json;
+  const double seed = winningSeed();
   std::string why;
   SdlSpeaker::Options options;
   options.volume = 100;
@@ -246,11 +257,11 @@ int main() {
   }
   speaker->setPlaceHook(onPlace, nullptr);
   speaker->setRenderHook(onRender, nullptr);
+  int coinsWon = 0;
   {
-    Console console(
-        Host{h.display, h.keys, realClock, *speaker, h.joystick, h.commands, h.consoleText});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    round(console);
+    PacedSpeaker paced(*speaker, steadyNowNs() + 50'000'000);
+    Sitting v(&paced);
+    coinsWon = v.round(seed);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   }
   speaker->setRenderHook(nullptr, nullptr);
@@ -259,7 +270,7 @@ int main() {
 
   // Onset delay of every tone that starts after a pause: from the call to the
   // moment its first frame is due in the stream, as the callbacks pace it.
-  // The call's time is taken before playTone (every call places one tone).
+  // The call's time is taken as the tone is handed over (each places one).
   if (calls.size() == placed.size())
     for (std::size_t i = 0; i < calls.size(); ++i) placed[i].calledNs = calls[i].calledNs;
   std::vector<double> onsets, leads, driverLate;
@@ -275,8 +286,9 @@ int main() {
         driverLate.push_back(onsets.back() - leads.back());
         if (std::getenv("ONSETS")) {
           double lead = leads.back();
-          std::printf("  onset %.2f ms: lead %.2f ms, callback %.2f ms after the place predicted\n",
-                      onsets.back(), lead, onsets.back() - lead);
+          std::fprintf(
+              stderr, "  onset %.2f ms: lead %.2f ms, callback %.2f ms after the place predicted\n",
+              onsets.back(), lead, onsets.back() - lead);
         }
       }
     }
@@ -304,14 +316,15 @@ int main() {
       float s = std::clamp(ref[i] * gain, -32768.0f, 32767.0f);
       if (std::abs(static_cast<int>(std::lrint(s)) - rec[i + offset]) <= 1) continue;
       if (show && n < 3) {
-        std::printf("  differs at frame %zu: recorded %d, expected %ld\n", i, rec[i + offset],
-                    std::lrint(s));
+        std::fprintf(stderr, "  differs at frame %zu: recorded %d, expected %ld\n", i,
+                     rec[i + offset], std::lrint(s));
         for (const Placed& p : placed)
           if (std::fabs(p.tone.startFrame - static_cast<double>(i)) < 800)
-            std::printf("    tone %.0f Hz %.2f-%.2f %s, placed %.2f ms ahead of the callback\n",
-                        p.tone.frequencyHz, p.tone.startFrame, p.tone.endFrame,
-                        p.tone.anchored ? "after a pause" : "chained",
-                        (p.tone.startFrame - p.frameNow) / 48.0);
+            std::fprintf(stderr,
+                         "    tone %.0f Hz %.2f-%.2f %s, placed %.2f ms ahead of the callback\n",
+                         p.tone.frequencyHz, p.tone.startFrame, p.tone.endFrame,
+                         p.tone.anchored ? "after a pause" : "chained",
+                         (p.tone.startFrame - p.frameNow) / 48.0);
       }
       ++n;
     }
@@ -349,10 +362,11 @@ int main() {
         return;
       }
       if (std::getenv("VERBOSE") && missing < 8)
-        std::printf("  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
-                    e.rising ? "rising" : "falling", want, anchor, e.at,
-                    at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
-                    at < got.size() ? got[at].at : -1.0);
+        std::fprintf(stderr,
+                     "  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
+                     e.rising ? "rising" : "falling", want, anchor, e.at,
+                     at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
+                     at < got.size() ? got[at].at : -1.0);
       ++missing;
     };
     const std::vector<Chain> chains = predictedChains();
@@ -409,42 +423,72 @@ int main() {
       prevEnd = anchor + chain.end;
     }
     extra += got.size() - at;
-    std::printf(
-        "edges predicted by the calls alone: %zu; found within half a frame: %zu (worst %.2f "
-        "frames); missing: %zu; unexpected: %zu; calls within 50 us of a tone's end: %zu; "
+    std::fprintf(
+        stderr,
+        "edges predicted by the placed tones alone: %zu; found within half a frame: %zu (worst "
+        "%.2f "
+        "frames); missing: %zu; unexpected: %zu; "
         "chains that began at once at the end of the last: %zu; edges too close to tell apart, "
         "left out: %zu\n",
-        predicted, matched, worst, missing, extra, ambiguousJoins, atOnce, blurred);
+        predicted, matched, worst, missing, extra, atOnce, blurred);
+    json.number("edges_predicted", static_cast<double>(predicted));
+    json.number("edges_found", static_cast<double>(matched));
+    json.number("edges_worst_frames", worst);
+    json.number("edges_missing", static_cast<double>(missing));
+    json.number("edges_unexpected", static_cast<double>(extra));
+    json.number("chains_begun_at_once", static_cast<double>(atOnce));
+    json.number("edges_too_close", static_cast<double>(blurred));
   }
   if (rendered.size() > 2) {
     const Rendered &a = rendered.front(), &b = rendered.back();
-    std::printf("the driver took %.0f frames per second of the steady clock\n",
+    std::fprintf(stderr, "the driver took %.0f frames per second of the steady clock\n",
+                 static_cast<double>(b.first - a.first) / (static_cast<double>(b.ns - a.ns) / 1e9));
+    json.number("driver_fps",
                 static_cast<double>(b.first - a.first) / (static_cast<double>(b.ns - a.ns) / 1e9));
   }
-  std::printf(
+  std::fprintf(
+      stderr,
       "buffer %d frames, chain slack %d frames; %zu tones, %zu back-to-back pairs, %zu after a "
       "pause\n",
       options.bufferFrames, options.chainSlackFrames, placed.size(), pairs, onsets.size());
+  json.number("coins_won", coinsWon);
+  json.number("seed", seed);
+  json.number("tones", static_cast<double>(placed.size()));
+  json.number("pairs", static_cast<double>(pairs));
+  json.number("anchored", static_cast<double>(onsets.size()));
   if (!onsets.empty()) {
-    std::printf("onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
-                onsets.front(), onsets[onsets.size() / 2], onsets.back());
-    std::printf("onset including the device's buffer: max %.2f ms (two buffers)\n",
-                onsets.back() + deviceMs);
+    std::fprintf(stderr,
+                 "onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
+                 onsets.front(), onsets[onsets.size() / 2], onsets.back());
+    std::fprintf(stderr, "onset including the device's buffer: max %.2f ms (two buffers)\n",
+                 onsets.back() + deviceMs);
     // Of it: how far ahead of the stream's position the speaker placed the
     // tone, and how much later than that position foretold the driver's
     // callback came to it.
     std::sort(leads.begin(), leads.end());
     std::sort(driverLate.begin(), driverLate.end());
-    std::printf(
+    std::fprintf(
+        stderr,
         "of it, placed ahead of the stream: median %.2f ms, max %.2f ms; the driver's callback "
         "later than foretold: median %.2f ms, max %.2f ms\n",
         leads[leads.size() / 2], leads.back(), driverLate[driverLate.size() / 2],
         driverLate.back());
+    json.number("onset_min_ms", onsets.front());
+    json.number("onset_median_ms", onsets[onsets.size() / 2]);
+    json.number("onset_max_ms", onsets.back());
+    json.number("onset_device_max_ms", onsets.back() + deviceMs);
+    json.number("lead_median_ms", leads[leads.size() / 2]);
+    json.number("lead_max_ms", leads.back());
+    json.number("driver_late_median_ms", driverLate[driverLate.size() / 2]);
+    json.number("driver_late_max_ms", driverLate.back());
   }
-  std::printf(
-      "recording %zu frames; samples differing from the offline rendering: %zu; "
-      "tones that arrived late and were moved: %d\n",
-      rec.size(), differing, late);
+  std::fprintf(stderr,
+               "recording %zu frames; samples differing from the offline rendering: %zu; "
+               "tones that arrived late and were moved: %d\n",
+               rec.size(), differing, late);
+  json.number("recorded_frames", static_cast<double>(rec.size()));
+  json.number("differing", static_cast<double>(differing));
+  json.number("late", late);
 
   // The first tone after a silence long enough for the device to be given
   // back: its onset includes starting the audio subsystem and opening the
@@ -496,33 +540,44 @@ int main() {
     }
     if (std::getenv("ONSETS"))
       for (std::size_t i = 0; i < re.size(); ++i)
-        std::printf("  after a give-back, %s: onset %.2f ms\n",
-                    i % 2 == 0 ? "the device closed" : "while it closed", re[i]);
+        std::fprintf(stderr, "  after a give-back, %s: onset %.2f ms\n",
+                     i % 2 == 0 ? "the device closed" : "while it closed", re[i]);
     std::sort(re.begin(), re.end());
     if (std::getenv("ONSETS"))
-      for (double o : openMs) std::printf("  opening took %.2f ms\n", o);
+      for (double o : openMs) std::fprintf(stderr, "  opening took %.2f ms\n", o);
     std::sort(openMs.begin(), openMs.end());
-    if (!re.empty())
-      std::printf(
+    if (!re.empty()) {
+      json.number("reopen_tones", static_cast<double>(re.size()));
+      json.number("reopen_median_ms", re[re.size() / 2]);
+      json.number("reopen_max_ms", re.back());
+      json.number("reopen_device_max_ms", re.back() + deviceMs);
+      std::fprintf(
+          stderr,
           "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
           "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
           re.size(), re[re.size() / 2], re.back(), re.back() + deviceMs, openMs[openMs.size() / 2],
           openMs.back());
+    }
   }
 
   // The audio thread while nothing sounds, on the dummy driver.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto silent = SdlSpeaker::open(realClock, options, why);
-  if (!silent) return 0;
+  if (!silent) {
+    json.print();
+    return 0;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::int64_t cpu0 = audioThreadCpuNs();
   auto t0 = steadyNowNs();
   std::this_thread::sleep_for(std::chrono::seconds(10));
   std::int64_t cpu1 = audioThreadCpuNs();
   auto t1 = steadyNowNs();
-  std::printf("audio thread while silent (dummy driver): %.3f%% of one core over %.1f s\n",
-              100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0),
-              static_cast<double>(t1 - t0) / 1e9);
+  std::fprintf(stderr, "audio thread while silent (dummy driver): %.3f%% of one core over %.1f s\n",
+               100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0),
+               static_cast<double>(t1 - t0) / 1e9);
+  json.number("audio_thread_pct",
+              100.0 * static_cast<double>(cpu1 - cpu0) / static_cast<double>(t1 - t0));
   // The renderer's own cost, silent and sounding, per second of audio.
   SquareRenderer r(48000);
   std::vector<float> buf(256);
@@ -533,8 +588,8 @@ int main() {
          1555});
   for (int i = 0; i < 48000 * 60 / 256; ++i) r.render(buf.data(), buf.size());
   auto c = steadyNowNs();
-  std::printf("renderer: %.1f us per second of silence, %.1f us per second of 1555 Hz\n",
-              static_cast<double>(b - a) / 60 / 1e3, static_cast<double>(c - b) / 60 / 1e3);
+  std::fprintf(stderr, "renderer: %.1f us per second of silence, %.1f us per second of 1555 Hz\n",
+               static_cast<double>(b - a) / 60 / 1e3, static_cast<double>(c - b) / 60 / 1e3);
   // The joystick's reading as the game's polling loops call it.
   std::string noJoystick;
   auto stick = SdlJoystick::open(noJoystick);
@@ -542,8 +597,9 @@ int main() {
     auto j0 = steadyNowNs();
     for (int i = 0; i < 100000; ++i) stick->readStickY();
     auto j1 = steadyNowNs();
-    std::printf("readStickY (events pumped each call, no device): %.2f us per call\n",
-                static_cast<double>(j1 - j0) / 100000 / 1e3);
+    std::fprintf(stderr, "readStickY (events pumped each call, no device): %.2f us per call\n",
+                 static_cast<double>(j1 - j0) / 100000 / 1e3);
   }
+  json.print();
   return 0;
 }

@@ -1,104 +1,122 @@
 #!/usr/bin/env bash
-# The window host against the terminal host, in the same run: the first
-# picture after start, CPU and wake-ups while waiting at the coin prompt, and
-# resident memory. The window runs under Xvfb, the terminal in tmux; both play
-# the door, a quarter machine, $5 and the keyboard, then wait at the coin
-# prompt for SECONDS (default 10) with nothing pressed.
+# The window host against its peer (bench/window_peer.c, software-rendered into
+# its window surface), at the game's default size, 720x540 (the largest that
+# fits a 1024x768 desktop), and at 1440x1080 (a 1600x1200 desktop), both under
+# Xvfb: the first picture after start (STARTS of each, in turn), then CPU and
+# wake-ups with the game waiting at the coin prompt (the door, a quarter
+# machine, $5, the keyboard) and the peer blinking one cell at the game's blink
+# phase, side by side for ROUNDS stretches of SECONDS, and resident memory.
+# Notes go to standard error; one JSON object to standard output.
 #
-#   bench/window_bench.sh BUILD_DIR [SECONDS] [STARTS]
+#   bench/window_bench.sh BUILD_DIR [SECONDS] [STARTS] [ROUNDS]
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
-build=$(realpath "${1:?usage: window_bench.sh BUILD_DIR [SECONDS] [STARTS]}")
+build=$(realpath "${1:?usage: window_bench.sh BUILD_DIR [SECONDS] [STARTS] [ROUNDS]}")
 seconds=${2:-10}
 starts=${3:-5}
+rounds=${4:-3}
 bin=$build/reelix
+peer_bin=$build/bench/window_peer
 check=$build/window_picture_check
 work=$(mktemp -d)
-sock=reelix-window-bench-$$
 xvfb=
+pid=
+peer=
 cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+  [[ -n $peer ]] && kill "$peer" 2>/dev/null || true
   [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 source "$here/window_lib.sh"
 enter_casino
-start_xvfb
 
 now_ns() { date +%s%N; }
 rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
-
 window_shows() { "$check" text "$work/cells" 2>/dev/null | grep -F -- "$1" >/dev/null; }
-terminal_shows() { tmux -L "$sock" capture-pane -p -t bench | grep -F -- "$1" >/dev/null; }
+until_shows() { until window_shows "$1"; do sleep 0.002; done; }
 
-# start_window / start_terminal: the game's pid in $pid, the start in $t0.
-start_window() {
+start_game() {
   rm -f "$work/cells"
-  t0=$(now_ns)
   DISPLAY=$display REELIX_WINDOW_CELLS=$work/cells "$bin" --window >/dev/null 2>&1 &
   pid=$!
 }
-start_terminal() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s bench \
-    "env -u DISPLAY sh -c 'echo \$\$ >$work/pid; exec $bin'"
-  t0=$(now_ns)
-  for ((i = 0; i < 500; ++i)); do [[ -s $work/pid ]] && break; sleep 0.002; done
-  pid=$(cat "$work/pid")
-  rm -f "$work/pid"
+start_peer() {
+  : >"$work/peer.out"
+  DISPLAY=$display "$peer_bin" "$1" "$2" >"$work/peer.out" 2>/dev/null &
+  peer=$!
 }
-# first_picture HOST: milliseconds from the start to the door on the screen.
-first_picture() {
-  local host=$1
-  until "${host}_shows" "or press M for more information"; do sleep 0.002; done
-  echo $((($(now_ns) - t0) / 1000000))
-}
-keys_window() {
+stop_game() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=; }
+stop_peer() { kill "$peer" 2>/dev/null || true; wait "$peer" 2>/dev/null || true; peer=; }
+keys() {
   local w
   w=$(DISPLAY=$display xdotool search --name '^Reelix$' | head -1)
   DISPLAY=$display xdotool type --window "$w" "$1"
 }
-keys_terminal() { tmux -L "$sock" send-keys -t bench "$1"; }
-to_coin_prompt() {
-  local host=$1
-  "keys_$host" q
-  until "${host}_shows" "how much money"; do sleep 0.05; done
-  "keys_$host" $'5\r'
-  until "${host}_shows" "Press #1"; do sleep 0.05; done
-  "keys_$host" 1
-  until "${host}_shows" "Press Enter to insert coin"; do sleep 0.05; done
-  sleep 1
+geometry() {
+  DISPLAY=$display xdotool search --name "$1" getwindowgeometry 2>/dev/null |
+    awk '/Geometry/ {print $2; exit}'
 }
-stop() {
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
+list() { local IFS=,; echo "[$*]"; }
 
-declare -A first idle_cpu idle_wake rss
-for host in window terminal; do
-  list=()
+json="{"
+for size in 720x540 1440x1080; do
+  w=${size%x*} h=${size#*x}
+  if [[ $size == 720x540 ]]; then desk=1024x768; else desk=1600x1200; fi
+  start_xvfb "$desk"
+  game_first=() peer_first=()
   for ((s = 0; s < starts; ++s)); do
-    "start_$host"
-    list+=("$(first_picture "$host")")
-    stop
-    if [[ $host == terminal ]]; then tmux -L "$sock" kill-server 2>/dev/null || true; fi
+    t0=$(now_ns)
+    start_game
+    until_shows "or press M for more information"
+    game_first+=($((($(now_ns) - t0) / 1000)))
+    game_size=$(geometry '^Reelix$')
+    stop_game
+    t0=$(now_ns)
+    start_peer "$w" "$h"
+    until grep -q shown "$work/peer.out"; do sleep 0.002; done
+    peer_first+=($((($(now_ns) - t0) / 1000)))
+    stop_peer
   done
-  first[$host]=$(printf '%s\n' "${list[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)] " ms median, " a[1] " to " a[NR]}')
-  "start_$host"
-  first_picture "$host" >/dev/null
-  to_coin_prompt "$host"
-  c0=$(cpu_ns "$pid") w0=$(wakeups "$pid")
-  sleep "$seconds"
-  c1=$(cpu_ns "$pid") w1=$(wakeups "$pid")
-  idle_cpu[$host]=$(awk -v c=$((c1 - c0)) -v s="$seconds" 'BEGIN {printf "%.3f%%", c / (s * 1e7)}')
-  idle_wake[$host]=$(awk -v w=$((w1 - w0)) -v s="$seconds" 'BEGIN {printf "%.1f/s", w / s}')
-  rss[$host]="$(rss_kb "$pid") kB"
-  stop
-done
+  echo "window $size (the game's $game_size): first picture ${game_first[*]} us; peer ${peer_first[*]} us" >&2
 
-printf '%-36s %-28s %-28s\n' "figure" "window (Xvfb, 1440x1080)" "terminal (tmux)"
-printf '%-36s %-28s %-28s\n' "first picture after start" "${first[window]}" "${first[terminal]}"
-printf '%-36s %-28s %-28s\n' "CPU at the coin prompt (${seconds} s)" "${idle_cpu[window]}" "${idle_cpu[terminal]}"
-printf '%-36s %-28s %-28s\n' "wake-ups at the coin prompt" "${idle_wake[window]}" "${idle_wake[terminal]}"
-printf '%-36s %-28s %-28s\n' "resident memory at the coin prompt" "${rss[window]}" "${rss[terminal]}"
+  start_game
+  until_shows "or press M for more information"
+  keys q
+  until window_shows "how much money"; do sleep 0.05; done
+  keys $'5\r'
+  until window_shows "Press #1"; do sleep 0.05; done
+  keys 1
+  until window_shows "Press Enter to insert coin"; do sleep 0.05; done
+  start_peer "$w" "$h"
+  until grep -q shown "$work/peer.out"; do sleep 0.002; done
+  sleep 1
+  gc=() gw=() pc=() pw=()
+  for ((r = 0; r < rounds; ++r)); do
+    t0=$(now_ns)
+    c0=$(cpu_ns "$pid") w0=$(wakeups "$pid") d0=$(cpu_ns "$peer") e0=$(wakeups "$peer")
+    sleep "$seconds"
+    c1=$(cpu_ns "$pid") w1=$(wakeups "$pid") d1=$(cpu_ns "$peer") e1=$(wakeups "$peer")
+    t=$(($(now_ns) - t0))
+    gc+=("$(awk -v c=$((c1 - c0)) -v t=$t 'BEGIN {printf "%.5f", 100 * c / t}')")
+    pc+=("$(awk -v c=$((d1 - d0)) -v t=$t 'BEGIN {printf "%.5f", 100 * c / t}')")
+    gw+=("$(awk -v w=$((w1 - w0)) -v t=$t 'BEGIN {printf "%.3f", w / (t / 1e9)}')")
+    pw+=("$(awk -v w=$((e1 - e0)) -v t=$t 'BEGIN {printf "%.3f", w / (t / 1e9)}')")
+  done
+  game_threads=$(ls /proc/"$pid"/task | wc -l) peer_threads=$(ls /proc/"$peer"/task | wc -l)
+  game_rss=$(rss_kb "$pid") peer_rss=$(rss_kb "$peer")
+  echo "  coin prompt: game ${gc[*]} % (${gw[*]} wake-ups/s), peer ${pc[*]} % (${pw[*]}/s); RSS $game_rss kB, peer $peer_rss kB" >&2
+  stop_game
+  stop_peer
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+  [[ $json == "{" ]] || json+=", "
+  json+="\"$size\": {\"desktop\": \"$desk\", \"game_window\": \"$game_size\", \"seconds\": $seconds,"
+  json+=" \"game\": {\"first_picture_us\": $(list "${game_first[@]}"), \"cpu_pct\": $(list "${gc[@]}"),"
+  json+=" \"wakeups_per_s\": $(list "${gw[@]}"), \"threads\": $game_threads, \"rss_kb\": $game_rss},"
+  json+=" \"peer\": {\"first_picture_us\": $(list "${peer_first[@]}"), \"cpu_pct\": $(list "${pc[@]}"),"
+  json+=" \"wakeups_per_s\": $(list "${pw[@]}"), \"threads\": $peer_threads, \"rss_kb\": $peer_rss}}"
+done
+echo "$json}"

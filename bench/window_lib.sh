@@ -11,10 +11,12 @@ enter_casino() {
   export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
 }
 
-# start_xvfb: a 1600x1200 Xvfb of our own, its display number chosen by itself.
+# start_xvfb [WxH]: an Xvfb of our own (1600x1200 unless given), its display
+# number chosen by itself.
 start_xvfb() {
+  rm -f "$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
   exec 3>&-
   local i

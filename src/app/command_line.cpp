@@ -35,9 +35,12 @@ std::string usageText(const std::string& samples) {
       "arm, watch the three reels stop. Escape at the coin prompt cashes out.\n"
       "\n"
       "The game reads the wheel file sltwheel.dat and the help document reelix.doc\n"
-      "from the current directory. The samples are in " +
+      "from the current directory when it holds sltwheel.dat, and otherwise from\n"
+      "its casino folder, $XDG_DATA_HOME/reelix or ~/.local/share/reelix, made on\n"
+      "first use with copies of the samples in " +
       samples +
-      ":\n"
+      ".\n"
+      "To play in a folder of your own:\n"
       "  mkdir -p ~/casino && cd ~/casino\n"
       "  cp " +
       samples +
@@ -52,19 +55,18 @@ std::string usageText(const std::string& samples) {
       "  REELIX_SPEECH_TEXT  raw: texts as shown; unset: money and numbers in words\n"
       "  REELIX_BLINK        software (the default), terminal or none\n"
       "  REELIX_COLOURS      terminal: the terminal's 16 colours, never 24-bit ones\n"
-      "  REELIX_AUDIO        none: no sound\n"
+      "  REELIX_AUDIO        none: no sound; on: sound, and say why when there is none\n"
       "  REELIX_VOLUME       loudness, 0 to 100 (default 35)\n"
       "  COMSPEC             a command interpreter given /C and the game's commands\n"
       "  PAGER               the shell command that pages the help document (more)\n"
       "  NO_COLOR            set and not empty: draw without colour\n"
       "\n"
       "  --window   play in a window of its own (also when started without a\n"
-      "             terminal, as from a desktop menu); without sltwheel.dat in the\n"
-      "             current directory it plays in ~/.local/share/reelix, made\n"
-      "             with copies of the samples on first use\n"
+      "             terminal, as from a desktop menu)\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
-      "Any other argument is ignored. The manual page: man 6 reelix\n";
+      "Arguments other than --help, --version and --window are ignored.\n"
+      "The manual page: man 6 reelix\n";
   return t;
 }
 

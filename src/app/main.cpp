@@ -13,42 +13,24 @@
 #include <string_view>
 #include <vector>
 
+#include "app/casino_folder.h"
 #include "app/command_line.h"
-#include "app/fatal_advice.h"
-#include "console/console.h"
+#include "app/end_notes.h"
 #include "app/note_text.h"
+#include "app/play_folder.h"
 #include "app/window_icon.h"
 #include "commands/pager.h"
+#include "console/console.h"
 #include "devices/sdl/sdl_devices.h"
 #include "devices/speech/speech_sink.h"
+#include "game/game.h"
 #include "hosts/terminal/terminal_commands.h"
 #include "hosts/terminal/terminal_host.h"
-#include "app/casino_folder.h"
 #include "hosts/window/window_host.h"
-#include "game/game.h"
 
 namespace {
 
 using namespace reelix;
-
-// One line on standard error, with whatever came from outside made harmless.
-void note(const std::string& text) {
-  std::fputs((printableNote(text) + "\n").c_str(), stderr);
-}
-
-// Text of several lines made harmless line by line, as the notes are.
-std::string printableLines(const std::string& text) {
-  std::string shown;
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string::npos) end = text.size();
-    shown += printableNote(std::string_view(text).substr(from, end - from));
-    if (end < text.size()) shown += '\n';
-    from = end + 1;
-  }
-  return shown;
-}
 
 // The usage or the version on standard output; status 1 when it cannot be written.
 int answer(const std::string& text) {
@@ -85,7 +67,7 @@ bool displayAtHand() {
 int play(Host host, std::string& error) {
   try {
     Console console(host);
-    return runProgram(console);
+    return console.run(runProgram);
   } catch (const ProgramEnd& end) {
     return end.status;
   } catch (const std::exception& e) {
@@ -96,31 +78,24 @@ int play(Host host, std::string& error) {
   return 255;
 }
 
-void printNotes(std::unique_ptr<speech::SpeechSink>& speechSink, const SdlDevices& devices) {
-  std::string text = speechSink->note();
-  speechSink.reset();
-  if (!text.empty()) note(text);
-  if (std::string n = devices.notes(); !n.empty()) note(n);
+// The folder to play in, entered before the game's first screen.
+PlayFolder enterFolder(const std::string& samples) {
+  return enterPlayFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), sampleFolders(samples));
 }
 
-// A fatal failure's note, and what helps to put it right. The sample files
-// are looked for where they are installed, then where an installation moved
-// elsewhere (or unpacked) keeps them beside the program, then in a build tree.
-void printFatalNote(const std::string& fatal, const std::string& samples) {
-  if (fatal.empty()) return;
-  note(fatal);
-  std::vector<std::string> folders{samples};
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
-    folders.push_back(self.parent_path().string());
-  }
-  std::fputs(printableLines(fatalAdvice(fatal, folders)).c_str(), stderr);
+// Once the game has ended: the speech sink is ended first, so that its note
+// tells all that happened.
+void printNotes(EndNotes notes, std::unique_ptr<speech::SpeechSink>& speechSink,
+                const SdlDevices& devices, const PlayFolder& folder, const std::string& samples) {
+  notes.speech = speechSink->note();
+  speechSink.reset();
+  notes.devices = devices.notes();
+  printEndNotes(notes, folder, samples);
 }
 
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
                    std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
+  const PlayFolder folder = enterFolder(samples);
   SdlDevices devices = openSdlDevices(*terminal);
   // A terminal pager cannot tell which page it shows: with speech on, the
   // game pages the help document itself, so that each page is heard as it is
@@ -135,58 +110,30 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
       ownCommands ? static_cast<CommandRunner&>(*ownCommands) : terminalCommands;
   Host host{display,           *terminal, *terminal,  *devices.speaker,
             *devices.joystick, commands,  *speechSink};
-  std::string error;
-  int status = play(host, error);
+  EndNotes notes;
+  int status = play(host, notes.error);
   terminal->restore();
-  if (!error.empty()) {
-    note("reelix: " + error);
-    printNotes(speechSink, devices);
-    return status;
-  }
-  printFatalNote(terminal->fatalNote(), samples);
-  printNotes(speechSink, devices);
+  notes.fatal = terminal->fatalNote();
+  notes.settings = terminal->settingNotes();
+  printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
 
-// Where the sample files are: beside the program (a build tree), then where
-// they are installed.
-std::vector<std::filesystem::path> sampleFolders(const std::string& installed) {
-  std::vector<std::filesystem::path> folders;
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) folders.push_back(self.parent_path());
-  folders.emplace_back(installed);
-  return folders;
-}
-
-// A window plays in the current folder when it holds a wheel file, and
-// otherwise (as when started from a menu) in the player's casino folder.
-void enterCasinoFolder(const std::string& samples) {
-  std::error_code ec;
-  if (std::filesystem::exists("sltwheel.dat", ec)) return;
-  std::filesystem::path folder = casinoFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  if (folder.empty()) return;
-  std::string error;
-  if (!makeCasinoFolder(folder, sampleFolders(samples), error)) {
-    note("reelix: " + error);
-    return;
-  }
-  if (::chdir(folder.c_str()) != 0)
-    note("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno));
-}
-
 int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
-  std::string error;
-  enterCasinoFolder(samples);
+  const PlayFolder folder = enterFolder(samples);
   WindowOptions options;
   // The task bar shows the cabinet.
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
-  // For tests: the cells of every picture, to compare the window with.
+#ifdef REELIX_TEST_SEAMS
+  // The cells of every picture, for the tests and benchmarks to compare the
+  // window with (a build with the tests only).
   if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
-  std::unique_ptr<WindowHost> window = WindowHost::open(options, error);
+#endif
+  EndNotes notes;
+  std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {
-    note("reelix: " + error);
+    printEndNotes(notes, folder, samples);
     return 1;
   }
   SdlDevices devices = openSdlDevices(*window);
@@ -196,11 +143,12 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   speech::SpeechSink& sink = *speechSink;
   ScreenCommands commands(*window, *window, *window, speech::spokenPages(sink));
   Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
-  int status = play(host, error);
+  int status = play(host, notes.error);
   window->close();
-  if (!error.empty()) note("reelix: " + error);
-  printFatalNote(window->fatalNote(), samples);
-  printNotes(speechSink, devices);
+  notes.fatal = window->fatalNote();
+  if (window->displayLost())
+    notes.error = "the window lost the connection to its display; the game ended as on a hang-up";
+  printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
 
@@ -224,7 +172,7 @@ int main(int argc, char** argv) {
   speechSettings.rate = std::getenv("REELIX_SPEECH_RATE");
   speechSettings.text = std::getenv("REELIX_SPEECH_TEXT");
   std::unique_ptr<speech::SpeechSink> speechSink = speech::makeSpeechSink(speechSettings);
-  if (std::string text = speechSink->note(); !text.empty()) note(text);
+  if (std::string text = speechSink->note(); !text.empty()) printNote(text);
 
   if (chooseHost(argc, argv) == HostChoice::Window)
     return playInWindow(std::move(speechSink), samples);
@@ -232,7 +180,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
     if (displayAtHand()) return playInWindow(std::move(speechSink), samples);
-    note("reelix: " + error);
+    printNote("reelix: " + error);
     return 1;
   }
   return playOnTerminal(std::move(terminal), std::move(speechSink), samples);

@@ -1,5 +1,7 @@
 #include "app/note_text.h"
 
+#include <cstdio>
+
 namespace reelix {
 namespace {
 
@@ -60,6 +62,23 @@ std::string printableNote(std::string_view text) {
     }
   }
   return out;
+}
+
+std::string printableLines(std::string_view text) {
+  std::string shown;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    shown += printableNote(text.substr(from, end - from));
+    if (end < text.size()) shown += '\n';
+    from = end + 1;
+  }
+  return shown;
+}
+
+void printNote(std::string_view text) {
+  std::fputs((printableNote(text) + "\n").c_str(), stderr);
 }
 
 }  // namespace reelix

@@ -13,4 +13,10 @@ namespace reelix {
 // "\xNN" (C1 characters by their code point).
 std::string printableNote(std::string_view text);
 
+// Text of several lines made harmless line by line (the line feeds stay).
+std::string printableLines(std::string_view text);
+
+// One line on standard error, made harmless.
+void printNote(std::string_view text);
+
 }  // namespace reelix

@@ -1,11 +1,14 @@
 // The program in a web page. The page's file system holds the casino folder
 // with the wheel file and the help document; the game plays there as in a
 // folder of its own. Leaving the casino, or a fatal failure, shows a closing
-// line with a key to play again, and the next game starts from the door.
+// line with a key to play again, and the next game starts from the door. A
+// fault that gets past all that is named on the page's failure line, with
+// the same key.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -49,6 +52,28 @@ void closingScreen(Console& console) {
   }
 }
 
+// What the page's failure line says of a fault that reached the top.
+std::string faultText() {
+  try {
+    throw;
+  } catch (const FatalError& e) {
+    std::string text(failureText(e.failure));
+    return e.where.empty() ? text : text + " in " + e.where;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an unexpected fault";
+  }
+}
+
+// After a fault that left no closing screen: the page's own line says so, and
+// any key pressed from now on plays again.
+void waitForAnyKey(WebHost& page) {
+  while (page.pollKey()) {
+  }
+  while (!page.pollKey()) page.sleepUntil(page.monotonicNs() + 3'600'000'000'000, true);
+}
+
 }  // namespace
 
 int main() {
@@ -61,8 +86,17 @@ int main() {
   ScreenCommands commands(page, page, page, speech::spokenPages(speech));
   Host host{commands, page, page, page, page, commands, speech};
   for (;;) {
-    Console console(host);
-    runProgram(console);
-    closingScreen(console);
+    std::string fault;
+    try {
+      Console console(host);
+      runProgram(console);
+      closingScreen(console);
+      continue;
+    } catch (...) {
+      fault = faultText();
+    }
+    showPageFailure(fault);
+    waitForAnyKey(page);
+    clearPageFailure();
   }
 }

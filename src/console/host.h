@@ -1,6 +1,6 @@
 // The narrow interfaces through which the console layer reaches the machine.
 // Game code never sees these; only the Console does. Each host (terminal,
-// headless) provides one implementation of every interface.
+// window, page, headless) provides one implementation of every interface.
 #pragma once
 
 #include <cstdint>
@@ -134,6 +134,11 @@ class ConsoleTextSink {
   virtual void gameWaits() {}
   virtual void keyTaken() {}
 };
+
+// Thrown from any of a host's calls when nobody is left to play (its window
+// was closed, its display lost): the console ends the game with it as a
+// terminal hang-up ends it.
+struct HostHangUp {};
 
 struct Host {
   Display& display;

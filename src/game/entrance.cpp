@@ -9,7 +9,7 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 #include "machine/symbol_set.h"
 
 namespace reelix {
@@ -38,12 +38,6 @@ constexpr PayLine kPayTable[] = {
     {11, 5, "400 to 1 for a ", 1, " in all three windows"},
     {13, 14, "And a ", 0, " always loses no matter what."},
 };
-
-std::string waitForKey(Game& game) {
-  std::string key;
-  while (key.empty()) key = game.console.pollKey();
-  return key;
-}
 
 // The coin of the machine the key names, or 0 for a key that names none.
 float coinFor(std::string_view key) {
@@ -91,7 +85,7 @@ void enterCasino(Game& game) {
     writeChannel(game, 20, 1, "or press M for more information about the game.");
     flushKeys(game);
     con.offerKeys({KeyOffer::Kind::Keys, "NDQSM"});
-    s.lastKey = waitForKey(game);
+    s.lastKey = con.waitForKey();
     if (s.lastKey == "m" || s.lastKey == "M") showHelp(game);
     if (float coin = coinFor(s.lastKey); coin != 0) {
       s.coinValue = coin;
@@ -119,7 +113,7 @@ void showHelp(Game& game) {
   con.runCommand("echo  press any key to continue");
   flushKeys(game);
   con.offerKeys({KeyOffer::Kind::AnyKey, {}});
-  waitForKey(game);
+  con.waitForKey();
   resetVisit(game);
 }
 

@@ -53,9 +53,11 @@ TEST(CommandLine, SamplesAreFoundInTheOldPlaceToo) {
 
 TEST(CommandLine, UsageNamesTheSamplesAndTheSettings) {
   const std::string usage = usageText("/usr/share/games/reelix");
-  for (const char* part : {"Usage: reelix", "cp /usr/share/games/reelix/* . && reelix", "Ctrl-C",
-                           "REELIX_SPEECH ", "REELIX_SPEECH_RATE", "REELIX_BLINK", "REELIX_AUDIO",
-                           "REELIX_VOLUME", "COMSPEC", "PAGER", "NO_COLOR", "--version"})
+  for (const char* part :
+       {"Usage: reelix", "cp /usr/share/games/reelix/* . && reelix", "Ctrl-C", "REELIX_SPEECH ",
+        "REELIX_SPEECH_RATE", "REELIX_BLINK", "REELIX_AUDIO", "REELIX_VOLUME", "COMSPEC", "PAGER",
+        "NO_COLOR", "--version", "~/.local/share/reelix",
+        "Arguments other than --help, --version and --window are ignored."})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
     end = usage.find('\n', start);

@@ -9,9 +9,10 @@
 # Then unpacked into a temporary root (dpkg-deb -x, nothing is installed on the
 # machine), and the unpacked game played in tmux from a directory holding
 # copies of its installed sample files: the door, a machine, Escape, E, status
-# 0. Then the same binary in a directory without the wheel file: the fatal
-# report, and after it, on standard error, where the file was looked for and
-# where the samples are.
+# 0. Then the same binary in a directory without the wheel file: it plays in
+# the casino folder, made with the package's samples; and where that cannot be
+# made, the fatal report, and after it, on standard error, where the file was
+# looked for and where the samples are.
 # Arguments: the reelix binary (unused: the package builds its own), the source
 # directory. Skips (77) without the Debian packaging tools or tmux.
 set -euo pipefail
@@ -150,7 +151,7 @@ bin=$game
 start_game() {
   keys "cd '$1' && clear" Enter
   E2E_REDIRECT="2>$1/stderr"
-  run_game
+  run_game "${@:2}"
 }
 
 start_game "$play"
@@ -165,8 +166,20 @@ keys E
 expect_status 0 'the installed game'
 [[ ! -e "$play/smile.bat" ]] || fail "smile.bat was left behind"
 
-# Without the wheel file: the report, a key, status 255 and the way out.
+# Without the wheel file: the casino folder, made with the package's samples.
 start_game "$empty"
+wait_for "$door_prompt"
+cmp -s "$casino/sltwheel.dat" "$samples/sltwheel.dat" || fail "the casino folder has no samples"
+answer "$door_prompt" d "$money_prompt"
+keys C-c
+wait_for 'Hit any key to return to system'
+sleep 0.5
+keys x
+expect_status 0 'the installed game in the casino folder'
+[[ ! -e "$empty/smile.bat" ]] || fail "smile.bat was left in the folder the game was started in"
+
+# Nor a casino folder: the report, a key, status 255 and the way out.
+start_game "$empty" "$no_casino"
 wait_for 'File not found in opening /'
 wait_for 'Hit any key to return to system'
 sleep 0.5

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Devices that are not there: the default sound with no sound device (as on
-# CI machines), and a speech command that cannot be started. The game plays a
+# CI machines), sound asked for where there is none, and a speech command that
+# cannot be started; and settings that are not understood. The game plays a
 # round and ends with status 0 either way, and anything it has to say about
-# the devices comes after it has given the terminal back, readable, on one line
-# each, never on the game's screen.
+# the devices and the settings comes after it has given the terminal back,
+# readable, on one line each, never on the game's screen. The missing sound is
+# said only where sound was asked for.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -11,7 +13,8 @@ e2e_init devices "$1" "$2"
 copy_data
 start_shell
 
-for setting in "REELIX_AUDIO=" "REELIX_SPEECH=command:$work/no-such-speaker"; do
+for setting in "REELIX_AUDIO=" "REELIX_AUDIO=on SDL_AUDIODRIVER=no-such-driver" \
+  "REELIX_BLINK=off REELIX_AUDIO=loud" "REELIX_SPEECH=command:$work/no-such-speaker"; do
   # shellcheck disable=SC2086
   E2E_REDIRECT="2>$work/err.txt"
   run_game $setting
@@ -23,11 +26,19 @@ for setting in "REELIX_AUDIO=" "REELIX_SPEECH=command:$work/no-such-speaker"; do
   expect_restored "$setting"
   lines=$(wc -l <"$work/err.txt")
   ((lines <= 3)) || fail "with $setting the game wrote $lines lines on standard error: $(cat "$work/err.txt")"
-  if [[ $setting == REELIX_SPEECH=* ]]; then
-    grep -qi 'speech' "$work/err.txt" || fail "the failed speech command was not reported: $(cat "$work/err.txt")"
-  fi
+  err=$(cat "$work/err.txt")
+  case $setting in
+    REELIX_SPEECH=*) grep -qi 'speech' <<<"$err" || fail "the failed speech command was not reported: $err" ;;
+    REELIX_AUDIO=on*) grep -qF 'reelix: no sound (' <<<"$err" || fail "with $setting the missing sound was not said: $err" ;;
+    REELIX_BLINK=*)
+      grep -qF 'REELIX_BLINK="off" is not software, terminal or none' <<<"$err" &&
+        grep -qF 'REELIX_AUDIO="loud" is not none or on' <<<"$err" ||
+        fail "with $setting the settings were not reported: $err"
+      ;;
+  esac
+  [[ $setting == REELIX_AUDIO=on* ]] || ! grep -qF 'no sound' <<<"$err" ||
+    fail "with $setting the missing sound was said though not asked for: $err"
   echo "$setting: $(tr '\n' ' ' <"$work/err.txt")"
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 done
 echo "missing devices: ok"

@@ -38,11 +38,12 @@ keys x
 wait_for "$door_prompt"
 visit
 
-# A fatal failure with a redirection: no key wait.
+# A fatal failure with a redirection: no key wait (the casino folder, which
+# would have a wheel file, cannot be made).
 mv "$work/sltwheel.dat" "$work/wheel.away"
 for redirect in '</dev/null' ">$work/out.txt" '</dev/null >/dev/null'; do
   E2E_REDIRECT=$redirect
-  run_game
+  run_game "$no_casino"
   expect_status 255 "with $redirect the failure" 10
   expect_restored "a failure with $redirect"
   screen_text | grep -qF 'File not found' || fail "with $redirect the message is not on the terminal"
@@ -50,7 +51,7 @@ for redirect in '</dev/null' ">$work/out.txt" '</dev/null >/dev/null'; do
   wait_gone 'File not found'
 done
 E2E_REDIRECT="</dev/null 2>$work/err.txt"
-run_game
+run_game "$no_casino"
 expect_status 255 "with standard error in a file the failure" 10
 grep -qF 'File not found' "$work/err.txt" || fail "the message is not in the standard error file"
 echo "redirections: ok"

@@ -5,7 +5,8 @@
 # SIGTERM at the line input, SIGTERM and SIGHUP while the help pager runs (the
 # pager goes too), SIGTERM in a win's celebration (as soon as a win comes up),
 # every other signal whose default ends a process (at the door, and SIGUSR1 in
-# the pager), and a speech command that goes with the game on every signal.
+# the pager), and a speech command that goes with the game on every signal,
+# a SIGKILL included.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -110,5 +111,22 @@ for sig in TERM HUP USR2; do
     [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
       { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
   done
+done
+
+# SIGKILL cannot be caught: the speech command goes by itself when the game is
+# gone. The terminal stays as the kill left it, so this comes last.
+run_game REELIX_SPEECH='command:sleep 1019'
+wait_for "$door_prompt"
+speaker=$(pgrep -f 'sleep 1019' || true)
+[[ -n "$speaker" ]] || fail "the speech command did not start"
+kill -KILL "$(game_pid)"
+expect_status 137 "SIGKILL: the game" 10
+for p in $speaker; do
+  for ((i = 0; i < 50; ++i)); do
+    [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] || break
+    sleep 0.1
+  done
+  [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
+    { kill -KILL "$p"; fail "SIGKILL of the game left the speech command running"; }
 done
 echo "signals: ok"

@@ -4,8 +4,11 @@
 # At each stop a screenshot of the window is compared, pixel for pixel, with
 # the pixel screen's drawing of the cells the window was given, scaled as the
 # window shows it. Started from an empty folder, the game plays in the casino
-# folder, made on first use with the samples; it ends with status 0. Skipped
-# (status 77) only when Xvfb cannot start.
+# folder, made on first use with the samples; it ends with status 0. Then the
+# display goes away under a second game (its client killed): that game ends as
+# on a hang-up, with a note and its speech command ended. A video driver that
+# shows nothing is refused at once. Skipped (status 77) only when Xvfb cannot
+# start.
 # Arguments: the reelix binary, the source directory.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -16,6 +19,16 @@ check=$(dirname "$bin")/window_picture_check
 for tool in xdotool import; do
   command -v "$tool" >/dev/null || fail "no $tool (scripts/setup-deps.sh test installs it)"
 done
+# A video driver that draws nowhere would leave the player facing nothing.
+for driver in dummy offscreen evdev; do
+  status=0
+  SDL_VIDEODRIVER=$driver REELIX_AUDIO=none REELIX_SPEECH= timeout 10 "$bin" --window \
+    >/dev/null 2>"$work/err.txt" || status=$?
+  ((status == 1)) || fail "SDL_VIDEODRIVER=$driver: status $status, not 1: $(cat "$work/err.txt")"
+  grep -q "shows no window" "$work/err.txt" ||
+    fail "SDL_VIDEODRIVER=$driver: no note saying why: $(cat "$work/err.txt")"
+done
+
 if ! command -v Xvfb >/dev/null; then
   # CI installs it: there a missing Xvfb is a fault of the set-up.
   [[ -z ${CI:-} ]] || fail "no Xvfb under CI"
@@ -147,4 +160,35 @@ wait "$game" || status=$?
 cmp -s "$casino/sltwheel.dat" "$src/data/sltwheel.dat" || fail "no sample wheel file in $casino"
 cmp -s "$casino/reelix.doc" "$src/data/reelix.doc" || fail "no sample help document in $casino"
 [[ ! -e "$casino/smile.bat" ]] || fail "smile.bat was left in $casino"
+
+# The display goes away under the game (xdotool kills its client, as when the
+# X server ends): the game ends as a hang-up ends it, with a note, and the
+# speech command it started (one that never ends by itself) is ended too.
+printf '#!/bin/sh\necho $$ >%q\nexec sleep 600\n' "$work/speech.pid" >"$work/speaker"
+chmod +x "$work/speaker"
+rm -f "$REELIX_WINDOW_CELLS"
+REELIX_SPEECH="command:$work/speaker" "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
+game=$!
+wait_cells "or press M for more information"
+window=$(xdotool search --name '^Reelix$' | head -1)
+[[ -s $work/speech.pid ]] || fail "the speech command did not start: $(cat "$work/err.txt")"
+xdotool windowkill "$window"
+for ((i = 0; i < 100; ++i)); do
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+status=0
+wait "$game" || status=$?
+((status == 129)) || fail "a lost display ended the game with status $status: $(cat "$work/err.txt")"
+grep -q "lost the connection to its display" "$work/err.txt" ||
+  fail "no note about the lost display: $(cat "$work/err.txt")"
+speech=$(cat "$work/speech.pid")
+for ((i = 0; i < 50; ++i)); do
+  kill -0 "$speech" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$speech" 2>/dev/null; then
+  kill "$speech"
+  fail "the speech command outlived the game"
+fi
 echo "window: ok"

@@ -8,9 +8,9 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
+#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
 #include "pixel/vga_font.h"
-#include "game/game.h"
 
 namespace reelix {
 namespace {

@@ -29,8 +29,27 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
-// The engine is the third argument, the site folder the first (build-web/site).
-export async function launch(engine = process.argv[4] || 'chromium', dir = process.argv[2] || 'build-web/site') {
+// The web build folder is the first argument (build-web); the page's own
+// files are in its site/ folder, and only those are served.
+export function siteDir() {
+  return join(process.argv[2] || 'build-web', 'site');
+}
+
+export function chromiumPath() {
+  return browserPath('chromium');
+}
+
+// Chromium as every browser test and bench runs it.
+export const CHROMIUM_ARGS = ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
+
+// playwright-core's chromium, for the bench's whole-tab measurements (its
+// launchServer gives the browser's process).
+export async function chromiumApi() {
+  return (await import('playwright-core')).chromium;
+}
+
+// The engine is the third argument (chromium unless told).
+export async function launch(engine = process.argv[4] || 'chromium', dir = siteDir()) {
   const { default: puppeteer } = await import('puppeteer-core');
   const executablePath = browserPath(engine);
   if (!executablePath) {
@@ -48,7 +67,7 @@ export async function launch(engine = process.argv[4] || 'chromium', dir = proce
       })
       : await puppeteer.launch({
         browser: 'chrome', executablePath, headless: true,
-        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+        args: CHROMIUM_ARGS,
       });
   } catch (e) {
     console.log(`SKIP: ${engine} cannot start: ${String(e.message).split('\n')[0]}`);
@@ -99,17 +118,33 @@ export async function screenRow(page, row) {
   return (await screenText(page)).split('\n')[row - 1] || '';
 }
 
+// Keys by name; "Control+c" holds the first while it presses the second.
 export async function press(page, ...keys) {
-  for (const k of keys) await page.keyboard.press(k);
+  for (const k of keys) {
+    const [held, key] = k.length > 1 && k.includes('+') ? k.split('+') : [null, k];
+    if (held) await page.keyboard.down(held);
+    await page.keyboard.press(key);
+    if (held) await page.keyboard.up(held);
+  }
 }
 
 // Stand-ins the tests put into the page before it loads: speech synthesis that
-// records what it is given, an audio context whose oscillators record when they
-// are scheduled (they still play, muted), and a gamepad list the test moves.
-export function standIns({ speech = 'voice' } = {}) {
-  return `(${function (speech) {
+// records what it is given, audio contexts that are counted and whose
+// oscillators record when they are scheduled (they still play, muted), and a
+// gamepad list the test moves. `stored` sets more of the page's settings.
+export function standIns({ speech = 'voice', stored = {} } = {}) {
+  return `(${function (speech, stored) {
       localStorage.setItem('reelix.speech', speech);
-      window.recorded = { said: [], cancels: 0, oscillators: [], live: [] };
+      for (const [key, value] of Object.entries(stored)) localStorage.setItem('reelix.' + key, value);
+      window.recorded = { said: [], cancels: 0, oscillators: [], live: [], contexts: [] };
+      // Every audio context the page makes.
+      const AC = window.AudioContext;
+      window.AudioContext = function (...args) {
+        const made = new AC(...args);
+        window.recorded.contexts.push(made);
+        return made;
+      };
+      window.AudioContext.prototype = AC.prototype;
       // Every text the live region is given, however few it keeps.
       document.addEventListener('DOMContentLoaded', () => {
         new MutationObserver((changes) => {
@@ -138,7 +173,7 @@ export function standIns({ speech = 'voice' } = {}) {
       };
       window.pads = [null, null];
       navigator.getGamepads = () => window.pads;
-    }})(${JSON.stringify(speech)})`;
+    }})(${JSON.stringify(speech)}, ${JSON.stringify(stored)})`;
 }
 
 // The headless host's screen cells (pixels) and tones after the same keys.

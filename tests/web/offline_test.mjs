@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import test from 'node:test';
-import { launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
+import { launch, openCasino, press, siteDir, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
-const site = process.argv[2];
+const site = siteDir();
 
 const PAGE = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data',
   'reelix.webmanifest', 'icon-32.png', 'icon-180.png', 'icon-192.png', 'icon-512.png', 'reelix.txt'];

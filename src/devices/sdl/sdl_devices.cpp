@@ -55,13 +55,25 @@ int volumeFrom(const char* value, std::string& note) {
   return static_cast<int>(std::lround(std::clamp(n, 0.0, 100.0)));
 }
 
+AudioSetting audioFrom(const char* value, std::string& note) {
+  if (value == nullptr || *value == '\0') return AudioSetting::Default;
+  if (std::strcmp(value, "none") == 0) return AudioSetting::None;
+  if (std::strcmp(value, "on") == 0) return AudioSetting::On;
+  note =
+      "REELIX_AUDIO=\"" + std::string(value) + "\" is not none or on; the sound is as by default";
+  return AudioSetting::Default;
+}
+
 SdlDevices::~SdlDevices() {
   if (loader.joinable()) loader.join();
 }
 
 std::string SdlDevices::notes() const {
-  std::string out = volumeNote.empty() ? "" : "reelix: " + volumeNote;
-  if (auto* s = dynamic_cast<const SdlSpeaker*>(speaker.get()); s && !s->whyNot().empty())
+  std::string out;
+  for (const std::string* note : {&audioNote, &volumeNote})
+    if (!note->empty()) out += (out.empty() ? "reelix: " : "; ") + *note;
+  if (auto* s = dynamic_cast<const SdlSpeaker*>(speaker.get());
+      s && soundAsked && !s->whyNot().empty())
     out += (out.empty() ? "reelix: " : "; ") + ("no sound (" + s->whyNot() + ")");
   if (auto* j = dynamic_cast<const JoystickOnFirstReading*>(joystick.get());
       j && !j->whyNot().empty()) {
@@ -73,9 +85,14 @@ std::string SdlDevices::notes() const {
 
 SdlDevices openSdlDevices(Clock& clock) {
   SdlDevices d;
-  const char* audio = std::getenv("REELIX_AUDIO");
-  int volume = volumeFrom(std::getenv("REELIX_VOLUME"), d.volumeNote);
-  if ((audio && std::strcmp(audio, "none") == 0) || volume == 0) {
+  const AudioSetting audio = audioFrom(std::getenv("REELIX_AUDIO"), d.audioNote);
+  const char* volumeSetting = std::getenv("REELIX_VOLUME");
+  int volume = volumeFrom(volumeSetting, d.volumeNote);
+  // A machine without sound plays on silently; why, it says when the sound
+  // was asked for.
+  d.soundAsked = audio == AudioSetting::On ||
+                 (volumeSetting && *volumeSetting != '\0' && d.volumeNote.empty());
+  if (audio == AudioSetting::None || volume == 0) {
     d.speaker = std::make_unique<SilentSpeaker>();
   } else {
     SdlSpeaker::Options options;

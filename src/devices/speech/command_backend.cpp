@@ -1,8 +1,9 @@
 #include "devices/speech/command_backend.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <thread>
 
 #include "console/helper_groups.h"
-
-extern char** environ;
 
 namespace reelix::speech {
 
@@ -53,40 +52,86 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
   return words;
 }
 
+namespace {
+
+// Moves a descriptor above the standard streams, which the child's own take
+// the place of.
+void aboveStandardStreams(int& fd) {
+  if (fd > STDERR_FILENO) return;
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  if (high < 0) return;
+  close(fd);
+  fd = high;
+}
+
+// In the child: why the command could not be started, for the game.
+[[noreturn]] void childFailed(int report) {
+  int why = errno;
+  [[maybe_unused]] ssize_t n = write(report, &why, sizeof why);
+  _exit(127);
+}
+
+}  // namespace
+
 CommandBackend::CommandBackend(std::vector<std::string> argv) : name_(argv.at(0)) {
   // A command that exits must not take the game with it.
   std::signal(SIGPIPE, SIG_IGN);
 
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    failure_ =
-        std::string("speech is off: no pipe for the speech command (") + std::strerror(errno) + ")";
-    return;
-  }
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  // Whatever the command prints would land on the game's screen.
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Its own process group keeps the terminal's signals away from it and lets
-  // the whole of it be ended with the game; SIGPIPE back to its default.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  int rc = posix_spawnp(&pid_, args[0], &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // The command's input, and a pipe through which the child says why it
+  // could not start the command.
+  int fds[2] = {-1, -1}, report[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+    failure_ =
+        std::string("speech is off: no pipe for the speech command (") + std::strerror(errno) + ")";
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+    return;
+  }
+  for (int* fd : {&fds[0], &fds[1], &report[0], &report[1]}) aboveStandardStreams(*fd);
+  const pid_t game = getpid();
+  // No signal reaches the child before it is the command.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to the command. Its own process
+    // group keeps the terminal's signals away from it and lets the whole of it
+    // be ended with the game; SIGPIPE back to its default. Whatever it prints
+    // would land on the game's screen.
+    setpgid(0, 0);
+    signal(SIGPIPE, SIG_DFL);
+    if (dup2(fds[0], STDIN_FILENO) < 0) childFailed(report[1]);
+    int null = open("/dev/null", O_WRONLY);
+    if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0)
+      childFailed(report[1]);
+    if (null > STDERR_FILENO) close(null);
+    // A game that is killed (SIGKILL) ends nothing itself: the kernel ends
+    // the command then. A game already gone by now has missed that.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != game) _exit(127);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    execvp(args[0], args.data());
+    childFailed(report[1]);
+  }
+  int rc = pid_ < 0 ? errno : 0;
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  close(report[1]);
   close(fds[0]);
+  if (pid_ > 0) {
+    setpgid(pid_, pid_);
+    ssize_t n;
+    do {
+      n = read(report[0], &rc, sizeof rc);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof rc)) rc = 0;
+    if (rc != 0) waitpid(pid_, nullptr, 0);
+  }
+  close(report[0]);
   if (rc != 0) {
     pid_ = -1;
     close(fds[1]);

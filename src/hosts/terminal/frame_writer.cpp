@@ -4,99 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "console/cp437.h"
-#include "pixel/vga.h"
+#include "hosts/terminal/frame_codes.h"
 
 namespace reelix {
-namespace {
 
-// VGA colour n is ANSI colour kAnsi[n mod 8].
-constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Glyphs that show nothing but their background.
-bool isBlank(std::uint8_t ch) {
-  return ch == ' ' || ch == 0 || ch == 255;
-}
-// The full block shows nothing but its foreground.
-bool isSolid(std::uint8_t ch) {
-  return ch == 219;
-}
-
-void appendNumber(std::string& out, int n) {
-  char buf[12];
-  int len = 0;
-  do {
-    buf[len++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (len > 0) out += buf[--len];
-}
-
-// CSI n final, with n left out where it is 1 (the default).
-void appendCsi(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n != 1) appendNumber(out, n);
-  out += final;
-}
-
-constexpr char kAsciiLow[] = " oov+++*#o#mfdd*><|!PS_|^v><L-^v";                    // 0-31
-constexpr char kAsciiLatin[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--//!<>";  // 128-175
-constexpr char kAsciiGreek[] = "aBGpSsutFOOd8fen=+><()/~o..vn2#";                   // 224-254
-
-}  // namespace
-
-char asciiGlyph(std::uint8_t code) {
-  if (code < 32) return kAsciiLow[code];
-  if (code < 127) return static_cast<char>(code);
-  if (code == 127) return '^';
-  if (code < 176) return kAsciiLatin[code - 128];
-  switch (code) {
-    case 176:
-      return '.';
-    case 177:
-      return ':';
-    case 178:
-      return '#';
-    case 179:
-    case 186:
-      return '|';
-    case 196:
-      return '-';
-    case 205:
-      return '=';
-    case 219:
-      return '#';
-    case 220:
-      return '_';
-    case 221:
-      return '[';
-    case 222:
-      return ']';
-    case 223:
-      return '"';
-    case 255:
-      return ' ';
-    default:
-      break;
-  }
-  if (code < 219) return '+';  // the corners and joints of the box glyphs
-  return kAsciiGreek[code - 224];
-}
+using namespace frame_codes;
 
 FrameWriter::FrameWriter(TerminalCaps caps) : caps_(std::move(caps)) {
   if (caps_.linuxConsole && caps_.blink == BlinkMode::Terminal) caps_.blink = BlinkMode::Software;
   // The Linux console's palette is the VGA's already.
   if (caps_.linuxConsole) caps_.trueColour = false;
-}
-
-std::string_view FrameWriter::glyph(std::uint8_t code) const {
-  if (caps_.utf8) return cp437::utf8(code);
-  static const auto table = [] {
-    std::array<char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = asciiGlyph(static_cast<std::uint8_t>(i));
-    return t;
-  }();
-  return {&table[code], 1};
 }
 
 bool FrameWriter::blinksInSoftware(const CellScreen& screen) const {
@@ -133,9 +50,7 @@ FrameWriter::Drawn FrameWriter::resolve(const Cell& c, bool blinkOn) const {
 
 bool FrameWriter::looksSame(const Drawn& a, const Drawn& b) const {
   if (a == b) return true;
-  if (isBlank(a.ch) && isBlank(b.ch)) return a.bg == b.bg;
-  if (isSolid(a.ch) && isSolid(b.ch)) return a.fg == b.fg && a.blink == b.blink;
-  return false;
+  return isBlank(a.ch) && isBlank(b.ch) && a.bg == b.bg;
 }
 
 std::string FrameWriter::motion(int row, int col) const {
@@ -186,8 +101,8 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
     std::string gap;
     for (int g = curCol_; g < col && gap.size() < move.size(); ++g) {
       const Drawn& s = shown_[static_cast<std::size_t>((row - 1) * CellScreen::kCols + (g - 1))];
-      const bool samePen = (isBlank(s.ch) || (s.fg == pen_.fg && s.blink == pen_.blink)) &&
-                           (isSolid(s.ch) || s.bg == pen_.bg);
+      const bool samePen =
+          (isBlank(s.ch) || (s.fg == pen_.fg && s.blink == pen_.blink)) && s.bg == pen_.bg;
       if (!samePen) {
         gap = move;
         break;
@@ -199,79 +114,6 @@ void FrameWriter::moveTo(std::string& out, int row, int col) {
   out += move;
   curRow_ = row;
   curCol_ = col;
-}
-
-void FrameWriter::setPen(std::string& out, const Drawn& d) {
-  const bool needFg = !isBlank(d.ch);
-  const bool needBg = !isSolid(d.ch);
-  const bool coloured = caps_.colours >= 8;
-  const bool rgb = coloured && caps_.trueColour;
-  const bool boldBright = !rgb && (caps_.colours < 16 || caps_.linuxConsole);
-  std::string params;
-  auto add = [&](int n) {
-    if (!params.empty()) params += ';';
-    appendNumber(params, n);
-  };
-  auto addRgb = [&](int selector, int colour) {
-    const vga::Rgb& c = vga::kPalette[colour];
-    add(selector);
-    add(2);
-    add(c.r);
-    add(c.g);
-    add(c.b);
-  };
-  auto addFg = [&](int fg) {
-    if (rgb) {
-      addRgb(38, fg);
-    } else {
-      add((boldBright || fg < 8 ? 30 : 90) + kAnsi[fg & 7]);
-    }
-  };
-  auto addBg = [&](int bg) {
-    if (rgb) {
-      addRgb(48, bg);
-    } else {
-      add(40 + kAnsi[bg & 7]);
-    }
-  };
-  Pen target = pen_;
-  if (!pen_.known) {
-    // From a reset everything is set, so the terminal's own default colours
-    // never show through.
-    add(0);
-    target = Pen{d.fg, d.bg, d.blink, true};
-    if (coloured) {
-      if (boldBright && d.fg >= 8) add(1);
-      addFg(d.fg);
-      addBg(d.bg);
-    }
-    if (d.blink) add(5);
-  } else {
-    if (needFg && d.fg != pen_.fg) {
-      target.fg = d.fg;
-      if (coloured) {
-        if (boldBright) {
-          if ((d.fg >= 8) != (pen_.fg >= 8)) add(d.fg >= 8 ? 1 : 22);
-          if ((d.fg & 7) != (pen_.fg & 7)) add(30 + kAnsi[d.fg & 7]);
-        } else {
-          addFg(d.fg);
-        }
-      }
-    }
-    if (needBg && d.bg != pen_.bg) {
-      target.bg = d.bg;
-      if (coloured) addBg(d.bg);
-    }
-    if (needFg && d.blink != pen_.blink) {
-      target.blink = d.blink;
-      add(d.blink ? 5 : 25);
-    }
-  }
-  pen_ = target;
-  if (params.empty()) return;
-  out += "\x1b[";
-  out += params;
-  out += 'm';
 }
 
 void FrameWriter::put(std::string& out, int row, int col, const Drawn& d) {
@@ -319,16 +161,13 @@ int FrameWriter::drawInTurn(std::string& out, int row, int first, int last, cons
 // over those that a later layer will write again. Only the finished frame
 // shows, so the layers in between are never seen.
 bool FrameWriter::drawLayered(std::string& out, int row, int first, int last, const Row& want) {
-  const Drawn& lead = want[static_cast<std::size_t>(first - 1)];
   int bg = -1, blink = -1;
   std::array<int, kMaxLayers> fgs{};
   int colours = 0;
   for (int c = first; c <= last; ++c) {
     const Drawn& d = want[static_cast<std::size_t>(c - 1)];
-    if (!isSolid(d.ch)) {
-      if (bg >= 0 && d.bg != bg) return false;
-      bg = d.bg;
-    }
+    if (bg >= 0 && d.bg != bg) return false;
+    bg = d.bg;
     if (isBlank(d.ch)) continue;
     if (blink >= 0 && d.blink != (blink != 0)) return false;
     blink = d.blink ? 1 : 0;
@@ -340,7 +179,6 @@ bool FrameWriter::drawLayered(std::string& out, int row, int first, int last, co
     }
   }
   if (colours < 2) return false;
-  if (bg < 0) bg = lead.bg;
   // The layer of each cell under an order of the colours; blanks need only
   // the background, which every layer has, so they go in the first.
   auto layerOf = [&](const Drawn& d, const std::array<int, kMaxLayers>& order) {

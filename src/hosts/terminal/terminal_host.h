@@ -10,22 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "commands/pager.h"
 #include "console/cell_screen.h"
 #include "console/host.h"
-#include "commands/pager.h"
 #include "hosts/terminal/frame_writer.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/terminal_settings.h"
 
 namespace reelix {
-
-// Settings read from the environment and the terminal's description.
-struct TerminalSettings {
-  TerminalCaps caps;
-  std::string alternate;  // the alternate screen alone (empty without one)
-  std::string enter;      // alternate screen, cursor hidden, no autowrap
-  std::string leave;      // everything back as it was
-  std::string bell = "\a";
-};
 
 // A command is run as a shell runs a job. Where the game has the terminal in
 // the foreground, the command gets a process group of its own and the terminal
@@ -41,17 +33,6 @@ void commandStarted(pid_t pid);
 // command and the game. Afterwards the terminal is the game's again.
 int waitForCommand(pid_t pid);
 
-// Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
-BlinkMode blinkModeFrom(const char* value);
-// Whether to draw in 24-bit colour: where the terminal says it can (COLORTERM
-// "truecolor" or "24bit", or the RGB capability of its description), unless
-// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours.
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability);
-// Takes the character type of the locale the environment names (LC_ALL, else
-// LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
-// that is not installed leaves the plain C one, which is not.
-bool localeIsUtf8();
-
 class TerminalHost final : public Display, public KeySource, public Clock {
  public:
   // Opens the controlling terminal and takes it over. Without one, returns
@@ -65,6 +46,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   void restore();
   // The text of a fatal failure, to be shown once the terminal is restored.
   const std::string& fatalNote() const { return fatalNote_; }
+  // The settings that were not understood (see TerminalSettings::notes).
+  const std::string& settingNotes() const { return settings_.notes; }
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;
@@ -133,6 +116,8 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   int watch_ = -2;
   // The kernel can sleep in the epoll set (epoll_pwait2).
   bool epollSleeps_ = true;
+  // Sleeps in a row that ended interrupted with no signal seen.
+  int bareInterrupts_ = 0;
 };
 
 }  // namespace reelix

@@ -39,6 +39,8 @@ EM_JS(int, reelixButtons, (), { return ReelixPage.buttons(); });
 EM_JS(void, reelixSay, (const char* text), { ReelixPage.say(UTF8ToString(text)); });
 EM_JS(void, reelixCancelSpeech, (), { ReelixPage.cancelSpeech(); });
 EM_JS(void, reelixPrepareFiles, (), { ReelixPage.prepareFiles(FS); });
+EM_JS(void, reelixFailed, (const char* text), { ReelixPage.failed(UTF8ToString(text)); });
+EM_JS(void, reelixFailureGone, (), { ReelixPage.failureGone(); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -133,6 +135,14 @@ Joystick::Buttons WebHost::takeButtons() {
   b.pressed = static_cast<std::uint8_t>(bits & 0x0F);
   b.held = static_cast<std::uint8_t>((bits >> 4) & 0x0F);
   return b;
+}
+
+void showPageFailure(const std::string& text) {
+  reelixFailed(text.c_str());
+}
+
+void clearPageFailure() {
+  reelixFailureGone();
 }
 
 void PageSpeech::say(const std::string& utf8Utterance) {

@@ -62,6 +62,11 @@ class WebHost final : public Display,
   KeyOffer offered_;
 };
 
+// The page's failure line below the screen, for a fault that reached the top
+// of the program: it names the fault and offers the key to play again.
+void showPageFailure(const std::string& text);
+void clearPageFailure();
+
 // The browser's own speech: what the player chose on the page (nothing, the
 // browser's voice, or a live region read by the player's screen reader).
 class PageSpeech final : public speech::SpeechBackend {

@@ -1,5 +1,8 @@
 #include "hosts/window/window_host.h"
 
+#include <dlfcn.h>
+#include <time.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -8,7 +11,7 @@
 #include <ctime>
 #include <optional>
 
-#include "console/console.h"
+#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
@@ -29,6 +32,54 @@ std::int64_t steadyNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Video drivers that draw nowhere: the player would face nothing.
+bool drawsNowhere(const char* driver) {
+  for (const char* blank : {"dummy", "offscreen", "evdev"})
+    if (std::strcmp(driver, blank) == 0) return true;
+  return false;
+}
+
+// A lost connection to the X server. Xlib calls its handler for it from
+// inside whichever of its calls found the connection gone, and ends the
+// process (status 1) when the handler returns. The window host's calls on the
+// game's thread are counted: the end of the game is thrown from there, through
+// SDL and Xlib, as a closed window ends it, and nothing touches the display
+// again. Found anywhere else (opening or closing the window), the game ends at
+// once, as a terminal hang-up ends it.
+using XIoErrorHandler = int (*)(void* display);
+XIoErrorHandler (*setXIoErrorHandler)(XIoErrorHandler) = nullptr;
+XIoErrorHandler previousXIoErrorHandler = nullptr;
+bool xConnectionLost = false;
+thread_local int hostCalls = 0;
+
+struct HostCall {
+  HostCall() { ++hostCalls; }
+  ~HostCall() { --hostCalls; }
+  HostCall(const HostCall&) = delete;
+  HostCall& operator=(const HostCall&) = delete;
+};
+
+int onLostDisplay(void*) {
+  xConnectionLost = true;
+  if (hostCalls > 0) throw HostHangUp{};
+  endHelperGroups();
+  std::_Exit(129);
+}
+
+// Xlib is loaded already (SDL's X11 driver loaded it).
+void watchXConnection() {
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;
+  setXIoErrorHandler =
+      reinterpret_cast<decltype(setXIoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setXIoErrorHandler) previousXIoErrorHandler = setXIoErrorHandler(onLostDisplay);
+}
+
+void unwatchXConnection() {
+  if (setXIoErrorHandler && !xConnectionLost) setXIoErrorHandler(previousXIoErrorHandler);
+  setXIoErrorHandler = nullptr;
+}
+
 // The biggest whole-number size that fits the desktop with room to spare.
 void startSize(int& w, int& h) {
   w = 720;
@@ -45,6 +96,14 @@ void startSize(int& w, int& h) {
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
+  bool blank = false;
+  SDL_Window* window = openWindow(options, false, blank, error);
+  if (!window) return nullptr;
+  return std::unique_ptr<WindowHost>(new WindowHost(window, options, blank));
+}
+
+SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllowed, bool& blank,
+                                   std::string& error) {
   if (!sdlLibrary()) {
     error = "no window: " + sdlLibraryError();
     return nullptr;
@@ -64,12 +123,20 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
     error = std::string("no window: ") + sdlLibrary()->GetError();
     return nullptr;
   }
-  // Without a display SDL may still start a driver that draws nowhere; the
-  // player would face nothing. Such drivers count only when asked for.
+  // Without a display SDL may still start a driver of its own; it counts only
+  // when asked for, and one that draws nowhere not even then (but for tests).
   const char* driver = sdlLibrary()->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
-  if (!driver || ((std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) &&
-                  !(asked && std::strstr(asked, driver)))) {
+  const bool askedFor = driver && asked && std::strstr(asked, driver);
+  blank = driver && drawsNowhere(driver);
+  if (blank && askedFor && !blankAllowed) {
+    error = std::string("no window: SDL's ") + driver +
+            " video driver shows no window (SDL_VIDEODRIVER=" + asked + ")";
+    sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 &&
+                  !askedFor && !(blank && blankAllowed))) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
@@ -102,9 +169,9 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::
   // Waiting takes the next real event; SDL's end-of-poll markers would end
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
-  std::unique_ptr<WindowHost> host(new WindowHost(window, options));
-  host->resized();
-  return host;
+  xConnectionLost = false;
+  if (std::strcmp(driver, "x11") == 0) watchXConnection();
+  return window;
 }
 
 void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor) {
@@ -138,28 +205,40 @@ bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& curs
   return true;
 }
 
-WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options)
-    : window_(window), cellsFile_(options.cellsFile) {
+WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options, bool blank)
+    : window_(window), cellsFile_(options.cellsFile), blank_(blank) {
   sdlLibrary()->StartTextInput();
+  resized();
 }
 
 WindowHost::~WindowHost() {
   close();
 }
 
+bool WindowHost::displayLost() const {
+  return xConnectionLost;
+}
+
 void WindowHost::close() {
   if (closed_) return;
   closed_ = true;
+  if (xConnectionLost) {
+    // The display's libraries are left as the lost connection left them.
+    window_ = nullptr;
+    return;
+  }
   sdlLibrary()->StopTextInput();
   sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
   sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
+  // The connection is closed: Xlib's own handler again.
+  unwatchXConnection();
 }
 
 void WindowHost::closedByPlayer() {
   // Nobody is left to play: the game ends as it does when its terminal hangs up.
   close();
-  throw ProgramEnd{129};
+  throw HostHangUp{};
 }
 
 // ---------------------------------------------------------------- picture
@@ -184,14 +263,15 @@ std::optional<bool> directLayout(Uint32 format) {
 }  // namespace
 
 void WindowHost::resized() {
-  if (closed_) return;
+  if (closed_ || xConnectionLost) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface) return;
   frameW_ = surface->w;
   frameH_ = surface->h;
   const std::optional<bool> swap = directLayout(surface->format->format);
   direct_ = swap.has_value() && surface->pitch % 4 == 0;
-  scaler_.setSwapRedBlue(direct_ && *swap);
+  swapRedBlue_ = direct_ && *swap;
+  scaler_.setSwapRedBlue(swapRedBlue_);
   if (direct_) {
     frame_ = {};
   } else {
@@ -209,7 +289,7 @@ void WindowHost::resized() {
 
 void WindowHost::draw(bool whole) {
   // Nothing is drawn before the game's first picture: start-up stays short.
-  if (closed_ || !presented_) return;
+  if (closed_ || xConnectionLost || !presented_) return;
   whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
       picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
@@ -266,21 +346,8 @@ void WindowHost::draw(bool whole) {
   ++draws_;
 }
 
-std::uint32_t WindowHost::shownPixel(int x, int y) const {
-  std::uint8_t b[4] = {};
-  if (direct_) {
-    SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
-    if (!surface) return 0;
-    std::memcpy(b, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
-                4);
-    if (directLayout(surface->format->format).value_or(false)) std::swap(b[0], b[2]);
-  } else {
-    std::memcpy(b, &frame_[static_cast<std::size_t>(y) * frameW_ + x], 4);
-  }
-  return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
-}
-
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
+  HostCall call;
   cells_ = screen;
   cursor_ = cursor;
   presented_ = true;
@@ -335,7 +402,7 @@ void WindowHost::handle(const SDL_Event& ev) {
 }
 
 void WindowHost::pump() {
-  if (closed_) return;
+  if (closed_ || xConnectionLost) return;
   sdlLibrary()->PumpEvents();
   SDL_Event ev;
   while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kDeviceFirst - 1) > 0)
@@ -349,6 +416,7 @@ void WindowHost::pump() {
 }
 
 std::optional<std::string> WindowHost::pollKey() {
+  HostCall call;
   pump();
   return keys_.pop();
 }
@@ -364,6 +432,7 @@ std::int64_t WindowHost::timeOfDayNs() {
 }
 
 void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
+  HostCall call;
   for (;;) {
     pump();
     if (wakeOnKey && !keys_.empty()) return;
@@ -377,7 +446,15 @@ void WindowHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
         wake == kUntilKey
             ? -1
             : static_cast<int>(std::min<std::int64_t>((wake - now) / 1'000'000 + 1, INT_MAX));
-    if (closed_) return;
+    if (closed_ || xConnectionLost) return;
+    if (blank_ && wake != kUntilKey) {
+      // Nothing from outside reaches a driver that draws nowhere, and its
+      // wait is a poll every millisecond: a plain sleep serves.
+      timespec until{static_cast<time_t>(wake / 1'000'000'000),
+                     static_cast<long>(wake % 1'000'000'000)};
+      ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+      continue;
+    }
     SDL_Event ev;
     // With a joystick attached, SDL's wait turns into a poll every millisecond
     // to update the joysticks. The console wakes whenever the stick or its

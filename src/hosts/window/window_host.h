@@ -4,8 +4,8 @@
 //
 // The window is drawn again only when the picture changes: the game shows a
 // new screen, a blink or cursor phase flips, or the window is resized or
-// uncovered. Waiting costs nothing else. Closing the window ends the game as a
-// terminal hang-up does (exit status 129).
+// uncovered. Waiting costs nothing else. Closing the window, or losing the
+// display, ends the game as a terminal hang-up does (exit status 129).
 #pragma once
 
 #include <SDL.h>
@@ -20,8 +20,8 @@
 #include "console/cell_screen.h"
 #include "console/host.h"
 #include "console/key_queue.h"
-#include "pixel/pixel_screen.h"
 #include "hosts/window/window_scaler.h"
+#include "pixel/pixel_screen.h"
 
 namespace reelix {
 
@@ -42,10 +42,10 @@ struct WindowOptions {
 void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor);
 bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor);
 
-class WindowHost final : public Display, public KeySource, public Clock {
+class WindowHost : public Display, public KeySource, public Clock {
  public:
-  // Opens the window (SDL's video). Without a display, returns nothing and
-  // says why.
+  // Opens the window (SDL's video). Without a display, or with a video driver
+  // that draws nowhere, returns nothing and says why.
   static std::unique_ptr<WindowHost> open(const WindowOptions& options, std::string& error);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
@@ -58,12 +58,9 @@ class WindowHost final : public Display, public KeySource, public Clock {
   void setDeviceEvents(std::function<void()> take) { deviceEvents_ = std::move(take); }
   // Closes the window; safe to call more than once.
   void close();
+  // The connection to the display was lost: the game ended as on a hang-up.
+  bool displayLost() const;
   const std::string& fatalNote() const { return fatalNote_; }
-  // The window's size in pixels, and one pixel as last drawn, 0xRRGGBB (for tests).
-  int frameWidth() const { return frameW_; }
-  int frameHeight() const { return frameH_; }
-  std::uint32_t shownPixel(int x, int y) const;
-  int draws() const { return draws_; }
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;
@@ -77,23 +74,34 @@ class WindowHost final : public Display, public KeySource, public Clock {
   std::int64_t timeOfDayNs() override;
   void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
 
+ protected:
+  // Opens SDL's video and the window; a driver that draws nowhere (blank) is
+  // taken only when blankAllowed (tests look at the window through one).
+  static SDL_Window* openWindow(const WindowOptions& options, bool blankAllowed, bool& blank,
+                                std::string& error);
+  WindowHost(SDL_Window* window, const WindowOptions& options, bool blank);
+
+  // What a test's subclass looks at.
+  SDL_Window* window_;
+  // The scaled picture, when it cannot be drawn straight into the window's
+  // own pixels (a layout other than four bytes of red, green and blue).
+  std::vector<std::uint32_t> frame_;
+  bool direct_ = false;
+  // The window's pixels hold blue, green, red (direct only).
+  bool swapRedBlue_ = false;
+  int frameW_ = 0;
+  int frameH_ = 0;
+  int draws_ = 0;
+
  private:
-  WindowHost(SDL_Window* window, const WindowOptions& options);
   void pump();
   void handle(const SDL_Event& event);
   void resized();
   void draw(bool whole);
   [[noreturn]] void closedByPlayer();
 
-  SDL_Window* window_;
   PixelScreen picture_;
   PictureScaler scaler_;
-  // The scaled picture, when it cannot be drawn straight into the window's
-  // own pixels (a layout other than four bytes of red, green and blue).
-  std::vector<std::uint32_t> frame_;
-  bool direct_ = false;
-  int frameW_ = 0;
-  int frameH_ = 0;
   CellScreen cells_;
   CursorState cursor_;
   KeyQueue keys_;
@@ -101,11 +109,12 @@ class WindowHost final : public Display, public KeySource, public Clock {
   std::function<void()> deviceEvents_;
   std::string fatalNote_;
   std::string cellsFile_;
-  int draws_ = 0;
   bool presented_ = false;
   // The whole window is drawn next (it was resized).
   bool wholePending_ = true;
   bool closed_ = false;
+  // The video driver draws nowhere (tests only).
+  bool blank_;
 };
 
 }  // namespace reelix

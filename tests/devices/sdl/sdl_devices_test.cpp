@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/headless/headless_host.h"
 #include "devices/sdl/sdl_speaker.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {
@@ -20,16 +20,26 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
   setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
   struct Case {
     const char *audio, *volume, *driver;
-    bool sounds, noted;
+    bool sounds;
+    const char* noteAtOnce;  // what the notes begin with before any tone
+    const char* note;        // and after one
   } cases[] = {
-      {nullptr, nullptr, "disk", true, false},
-      {nullptr, "60", "disk", true, false},
-      {"none", nullptr, "disk", false, false},
-      {nullptr, "0", "disk", false, false},
-      {nullptr, "loud", "disk", true, true},  // not a number: the default, and said
-      {nullptr, "-5", "disk", false, false},  // below the range: silent
-      // No audio device: silent, and said once in the notes.
-      {nullptr, nullptr, "no-such-driver", false, true},
+      {nullptr, nullptr, "disk", true, nullptr, nullptr},
+      {nullptr, "60", "disk", true, nullptr, nullptr},
+      {"none", nullptr, "disk", false, nullptr, nullptr},
+      {"on", nullptr, "disk", true, nullptr, nullptr},
+      {nullptr, "0", "disk", false, nullptr, nullptr},
+      // Not understood: the default, and said at once.
+      {nullptr, "loud", "disk", true, "reelix: REELIX_VOLUME=", "reelix: REELIX_VOLUME="},
+      {"off", nullptr, "disk", true, "reelix: REELIX_AUDIO=\"off\" is not none or on",
+       "reelix: REELIX_AUDIO="},
+      {nullptr, "-5", "disk", false, nullptr, nullptr},  // below the range: silent
+      // No audio device: silent, and said once a tone was asked for, only
+      // where the sound was asked for.
+      {nullptr, nullptr, "no-such-driver", false, nullptr, nullptr},
+      {"on", nullptr, "no-such-driver", false, nullptr, "reelix: no sound ("},
+      {nullptr, "60", "no-such-driver", false, nullptr, "reelix: no sound ("},
+      {"off", "60", "no-such-driver", false, "reelix: REELIX_AUDIO=", "reelix: REELIX_AUDIO="},
   };
   HeadlessHost host;
   for (const Case& c : cases) {
@@ -46,19 +56,25 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
     if (sdlSpeaker) {
       EXPECT_FALSE(sdlSpeaker->deviceOpen());
     }
-    // A setting that is not a number is said at once; a device only once used.
-    const char* expected = c.volume && c.noted ? "reelix: REELIX_VOLUME=" : "reelix: no sound (";
-    EXPECT_EQ(d.notes().empty(), !(c.volume && c.noted)) << d.notes();
+    const std::string before = d.notes();
+    if (c.noteAtOnce) {
+      EXPECT_EQ(before.rfind(c.noteAtOnce, 0), 0u) << before;
+    } else {
+      EXPECT_EQ(before, "");
+    }
     // Tones and stops are taken either way.
     d.speaker->tone(1000, host.now(), host.now() + 5'000'000);
     d.speaker->stop();
     EXPECT_EQ(sdlSpeaker && sdlSpeaker->deviceOpen(), c.sounds);
     const std::string notes = d.notes();
-    EXPECT_EQ(notes.empty(), !c.noted) << notes;
-    if (c.noted) {
+    if (c.note) {
       EXPECT_EQ(notes.find('\n'), std::string::npos);
-      EXPECT_EQ(notes.rfind(expected, 0), 0u) << notes;
+      EXPECT_EQ(notes.rfind(c.note, 0), 0u) << notes;
+    } else {
+      EXPECT_EQ(notes, "");
     }
+    // One sound note at most, however it came.
+    EXPECT_EQ(notes.find("no sound"), notes.rfind("no sound"));
     EXPECT_EQ(d.joystick->readStickY(), std::nullopt);
   }
   unsetenv("REELIX_AUDIO");

@@ -78,31 +78,58 @@ TEST(TerminalSettings, TrueColourWhereTheTerminalSaysSo) {
     const char* colorTerm;
     bool rgbCapability;
     bool trueColour;
+    bool noted;
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, false},
-      {nullptr, "truecolor", false, true},
-      {nullptr, "24bit", false, true},
-      {nullptr, "yes", false, false},
-      {nullptr, "", false, false},
-      {nullptr, nullptr, true, true},
-      {"terminal", "truecolor", true, false},
-      {"vga", nullptr, false, false},
-      {"", "24bit", false, true},
+      {nullptr, nullptr, false, false, false},
+      {nullptr, "truecolor", false, true, false},
+      {nullptr, "24bit", false, true, false},
+      {nullptr, "yes", false, false, false},
+      {nullptr, "", false, false, false},
+      {nullptr, nullptr, true, true, false},
+      {"terminal", "truecolor", true, false, false},
+      {"vga", nullptr, false, false, true},  // not understood: the default, and said
+      {"Terminal", "24bit", false, true, true},
+      {"", "24bit", false, true, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(trueColourFrom(c.reelixColours, c.colorTerm, c.rgbCapability), c.trueColour)
+    std::string notes;
+    EXPECT_EQ(trueColourFrom(c.reelixColours, c.colorTerm, c.rgbCapability, notes), c.trueColour)
         << (c.reelixColours ? c.reelixColours : "-") << " " << (c.colorTerm ? c.colorTerm : "-")
         << " " << c.rgbCapability;
+    EXPECT_EQ(notes.empty(), !c.noted) << notes;
+    if (c.noted) {
+      EXPECT_EQ(notes, "reelix: REELIX_COLOURS=\"" + std::string(c.reelixColours) +
+                           "\" is not terminal; the colours are the PC's where the terminal "
+                           "takes 24-bit colour");
+    }
   }
 }
 
 TEST(TerminalSettings, BlinkSetting) {
-  EXPECT_EQ(blinkModeFrom(nullptr), BlinkMode::Software);
-  EXPECT_EQ(blinkModeFrom("software"), BlinkMode::Software);
-  EXPECT_EQ(blinkModeFrom("terminal"), BlinkMode::Terminal);
-  EXPECT_EQ(blinkModeFrom("none"), BlinkMode::None);
-  EXPECT_EQ(blinkModeFrom("sometimes"), BlinkMode::Software);
+  struct Case {
+    const char* value;
+    BlinkMode mode;
+    bool noted;
+  } cases[] = {
+      {nullptr, BlinkMode::Software, false},    {"", BlinkMode::Software, false},
+      {"software", BlinkMode::Software, false}, {"terminal", BlinkMode::Terminal, false},
+      {"none", BlinkMode::None, false},         {"off", BlinkMode::Software, true},
+      {"sometimes", BlinkMode::Software, true},
+  };
+  for (const Case& c : cases) {
+    std::string notes;
+    EXPECT_EQ(blinkModeFrom(c.value, notes), c.mode) << (c.value ? c.value : "-");
+    EXPECT_EQ(notes.empty(), !c.noted) << notes;
+  }
+  // Two settings not understood make one line.
+  std::string notes;
+  blinkModeFrom("off", notes);
+  trueColourFrom("x", nullptr, false, notes);
+  EXPECT_EQ(notes,
+            "reelix: REELIX_BLINK=\"off\" is not software, terminal or none; the game blinks "
+            "the cells itself; REELIX_COLOURS=\"x\" is not terminal; the colours are the PC's "
+            "where the terminal takes 24-bit colour");
 }
 
 TEST(TerminalCommands, PagerIsAShellCommandLine) {

@@ -5,12 +5,46 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
 
-#include "console/console.h"
 #include "pixel/vga.h"
 
 namespace reelix {
 namespace {
+
+// The window host as the tests see it: on a video driver that draws nowhere,
+// with the window's size, its pixels as last drawn and the number of draws.
+class TestWindowHost final : public WindowHost {
+ public:
+  static std::unique_ptr<TestWindowHost> open(std::string& error) {
+    bool blank = false;
+    SDL_Window* window = openWindow(WindowOptions{}, true, blank, error);
+    if (!window) return nullptr;
+    return std::unique_ptr<TestWindowHost>(new TestWindowHost(window, blank));
+  }
+  int frameWidth() const { return frameW_; }
+  int frameHeight() const { return frameH_; }
+  int draws() const { return draws_; }
+  // One pixel of the window as last drawn, 0xRRGGBB.
+  std::uint32_t shownPixel(int x, int y) const {
+    std::uint8_t b[4] = {};
+    if (direct_) {
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      if (!surface) return 0;
+      std::memcpy(b, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
+                  4);
+      if (swapRedBlue_) std::swap(b[0], b[2]);
+    } else {
+      std::memcpy(b, &frame_[static_cast<std::size_t>(y) * frameW_ + x], 4);
+    }
+    return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
+  }
+
+ private:
+  TestWindowHost(SDL_Window* window, bool blank) : WindowHost(window, WindowOptions{}, blank) {}
+};
 
 class WindowHostTest : public ::testing::Test {
  protected:
@@ -20,7 +54,7 @@ class WindowHostTest : public ::testing::Test {
     hadDriver_ = old != nullptr;
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string error;
-    window_ = WindowHost::open(WindowOptions{}, error);
+    window_ = TestWindowHost::open(error);
     ASSERT_TRUE(window_) << error;
   }
   void TearDown() override {
@@ -40,7 +74,7 @@ class WindowHostTest : public ::testing::Test {
   }
   void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1); }
 
-  std::unique_ptr<WindowHost> window_;
+  std::unique_ptr<TestWindowHost> window_;
   std::string oldDriver_;
   bool hadDriver_ = false;
 };
@@ -101,8 +135,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheGameAsAHangUp) {
   try {
     window_->sleepUntil(window_->monotonicNs() + 5'000'000'000, true);
     FAIL() << "the wait went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 129);
+  } catch (const HostHangUp&) {
   }
   // Whatever the game does on its way out finds nothing left to use.
   window_->present(CellScreen{}, CursorState{});

@@ -16,12 +16,15 @@ var ReelixPage = (function () {
       return fallback;
     }
   }
+  // False when the browser keeps nothing (or its storage is full): the choice
+  // lasts for this visit only.
   function store(key, value) {
     try {
       if (value === null) window.localStorage.removeItem('reelix.' + key);
       else window.localStorage.setItem('reelix.' + key, value);
+      return true;
     } catch (e) {
-      // A browser that keeps nothing: the choice lasts for this visit only.
+      return false;
     }
   }
   function guarded(fn, fallback) {
@@ -50,10 +53,14 @@ var ReelixPage = (function () {
     clearTimeout(s.timer);
     s.wakeUp();
   }
+  // A timer takes whole milliseconds and would drop the fraction, waking the
+  // game just short of its deadline to sleep again: the sleep is rounded up.
+  page.sleeps = 0;
   page.sleep = function (ms, onKey, wakeUp) {
     const s = { wakeUp: wakeUp, onKey: onKey, timer: 0 };
     sleeper = s;
-    s.timer = setTimeout(() => wake(s), Math.max(0, ms));
+    page.sleeps++;
+    s.timer = setTimeout(() => wake(s), Math.max(0, Math.ceil(ms)));
   };
 
   // ---- keys, as the PC gives them: a character, or 0x100 and a scan code
@@ -203,11 +210,23 @@ var ReelixPage = (function () {
   }
 
   // ---- the speaker: tones placed on the audio context's clock, back to back
+  // There is one audio context, made at the first key or click. After a quiet
+  // second it is suspended (a running context renders silence, and that costs
+  // the machine), and the next key or tone wakes it; tones asked for while it
+  // wakes are placed as soon as it runs.
   let audio = null;
   let gain = null;
+  let audioTried = false;
+  let audioRan = false;  // it has run once: the browser lets this page sound
+  let resting = false;  // suspended by the page itself
+  let waking = false;
+  const waiting = [];  // sounds asked for while the context wakes
   const sounding = new Set();
   let chainEndNs = NaN;
   let chainEndTime = 0;
+  const REST_AFTER_MS = 1000;
+  let quietFrom = 0;  // the page's time at which the last tone ends
+  let restTimer = 0;
   // Tones are placed this far ahead on the audio clock: the game asks for the
   // next tone when the one before has ended by the page's clock, and a timer
   // of the page wakes it a few milliseconds late. Within this lead the next
@@ -215,45 +234,100 @@ var ReelixPage = (function () {
   // later than that starts at once, and the lead grows for the tones after it.
   let leadS = 0.025;
   const MAX_LEAD_S = 0.1;
-  let volume = Number(stored('volume', '35'));
+  const DEFAULT_VOLUME = 35;
+  // Another page of the same site can write anything there.
+  function storedVolume() {
+    const text = stored('volume', null);
+    const v = text === null || text.trim() === '' ? NaN : Number(text);
+    return Number.isFinite(v) && v >= 0 && v <= 100 ? v : DEFAULT_VOLUME;
+  }
+  let volume = storedVolume();
   function loudness() {
     // Loudness follows the square of the setting, so the low end stays usable.
     const v = Math.min(Math.max(volume, 0), 100) / 100;
     return 0.4 * v * v;
   }
   function startAudio() {
-    try {
-      if (!audio) {
+    if (!audioTried) {
+      // Made once: a context whose set-up fails is closed, and the page plays
+      // without sound.
+      audioTried = true;
+      let made = null;
+      try {
         const AC = window.AudioContext || window.webkitAudioContext;
-        if (!AC) return;
-        audio = new AC({ latencyHint: 'interactive' });
-        gain = audio.createGain();
-        gain.gain.value = loudness();
-        gain.connect(audio.destination);
-        audio.onstatechange = soundNote;
-        square();
+        if (AC) {
+          made = new AC({ latencyHint: 'interactive' });
+          const g = made.createGain();
+          g.gain.value = loudness();
+          g.connect(made.destination);
+          made.onstatechange = audioState;
+          square(made);
+          audio = made;
+          gain = g;
+        }
+      } catch (e) {
+        if (made) guarded(() => made.close())();
       }
-      if (audio.state === 'suspended') audio.resume().then(soundNote, soundNote);
-    } catch (e) {
-      audio = null;
     }
+    wakeAudio();
+    soundNote();
+  }
+  function wakeAudio() {
+    if (!audio || waking || audio.state === 'closed') return;
+    resting = false;
+    if (audio.state !== 'running') {
+      waking = true;
+      audio.resume().then(awake, awake);
+    }
+    quietFrom = Math.max(quietFrom, performance.now());
+    restLater();
+  }
+  function awake() {
+    waking = false;
+    audioState();
+    restLater();
+    const sounds = waiting.splice(0);
+    if (audio.state === 'running' && !resting) for (const sound of sounds) sound();
+  }
+  function restLater() {
+    if (restTimer) return;
+    restTimer = setTimeout(() => {
+      restTimer = 0;
+      if (!audio || resting || waking) return;
+      const now = performance.now();
+      if (now < quietFrom + REST_AFTER_MS || sounding.size > 0) {
+        restLater();
+        return;
+      }
+      resting = true;
+      audio.suspend().catch(() => {});
+    }, Math.ceil(Math.max(quietFrom + REST_AFTER_MS - performance.now(), 0)) + 1);
+  }
+  function audioState() {
+    if (audio && audio.state === 'running') audioRan = true;
     soundNote();
   }
   function soundNote() {
     const note = $('sound-note');
-    if (note) note.hidden = !!audio && audio.state === 'running';
+    if (note) note.hidden = !!audio && (audio.state === 'running' || audioRan);
   }
   // Web Audio's square wave is band-limited (its harmonics stop short of the
   // Nyquist frequency), and the context makes its table once: no tone waits
   // for one to be computed.
-  function square() {
-    const osc = audio.createOscillator();
+  function square(ctx) {
+    const osc = (ctx || audio).createOscillator();
     osc.type = 'square';
     return osc;
   }
-  page.tones = [];
-  page.tone = guarded(function (hz, startNs, endNs) {
-    if (!audio || audio.state !== 'running') return;
+  // Whether a tone can sound now; false when it must wait for the context to
+  // wake (or cannot sound at all).
+  function ready() {
+    if (!audio) return false;
+    if (!resting && !waking && audio.state === 'running') return true;
+    if (audioRan) wakeAudio();
+    return false;
+  }
+  function place(hz, startNs, endNs) {
     const now = audio.currentTime;
     let t0;
     if (startNs === chainEndNs && chainEndTime >= now) {
@@ -263,6 +337,15 @@ var ReelixPage = (function () {
       t0 = Math.max(now, now + leadS + (startNs / 1e6 - performance.now()) / 1000);
     }
     const t1 = t0 + (endNs - startNs) / 1e9;
+    play(hz, t0, t1);
+    chainEndNs = endNs;
+    chainEndTime = t1;
+    // The win's chimes are felt too, on a device that can, while sound is on.
+    if (hz === 1555 && volume > 0 && navigator.vibrate)
+      navigator.vibrate(Math.round((endNs - startNs) / 1e6));
+    if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
+  }
+  function play(hz, t0, t1) {
     const osc = square();
     osc.frequency.value = hz;
     osc.connect(gain);
@@ -273,31 +356,37 @@ var ReelixPage = (function () {
       sounding.delete(osc);
       osc.disconnect();
     };
-    chainEndNs = endNs;
-    chainEndTime = t1;
-    // The win's chimes are felt too, on a device that can, while sound is on.
-    if (hz === 1555 && volume > 0 && navigator.vibrate)
-      navigator.vibrate(Math.round((endNs - startNs) / 1e6));
-    if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
+    quietFrom = Math.max(quietFrom, performance.now() + (t1 - audio.currentTime) * 1000);
+    restLater();
+  }
+  page.tones = [];
+  // A sound that waited longer than this for the context is dropped.
+  const STALE_MS = 100;
+  function whenRunning(sound, endMs) {
+    if (ready()) sound();
+    else if (waking && waiting.length < 256)
+      waiting.push(() => {
+        if (performance.now() < endMs + STALE_MS) sound();
+      });
+  }
+  page.tone = guarded(function (hz, startNs, endNs) {
+    whenRunning(() => place(hz, startNs, endNs), endNs / 1e6);
   });
   page.stopTones = guarded(function () {
+    waiting.length = 0;
     if (!audio) return;
     const now = audio.currentTime;
     for (const osc of sounding) osc.stop(now);
     chainEndNs = NaN;
   });
   page.bell = guarded(function () {
-    if (!audio || audio.state !== 'running') return;
-    const now = audio.currentTime;
-    const osc = square();
-    osc.frequency.value = 896;
-    osc.connect(gain);
-    osc.start(now);
-    osc.stop(now + 0.2);
+    whenRunning(() => play(896, audio.currentTime, audio.currentTime + 0.2), performance.now() + 200);
   });
 
   // ---- speech: the browser's voice, the player's screen reader, or nothing
+  const SPEECH_CHOICES = ['none', 'voice', 'reader'];
   let speechMode = stored('speech', 'none');
+  if (!SPEECH_CHOICES.includes(speechMode)) speechMode = 'none';
   page.say = guarded(function (text) {
     if (speechMode === 'voice' && window.speechSynthesis) {
       const u = new SpeechSynthesisUtterance(text);
@@ -463,17 +552,29 @@ var ReelixPage = (function () {
   function wheelNote(text) {
     $('wheel-note').textContent = text;
   }
+  const WHEEL_LIMIT = 65536;
   async function loadWheel(file) {
+    // Its size is known before it is read: a large file is never read at all.
+    if (file.size > WHEEL_LIMIT) {
+      wheelNote('That file is too large to be a wheel file.');
+      return;
+    }
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes.length > 65536) {
+    if (bytes.length > WHEEL_LIMIT) {
       wheelNote('That file is too large to be a wheel file.');
       return;
     }
     let text = '';
     for (const b of bytes) text += String.fromCharCode(b);
-    store('wheel', btoa(text));
+    const kept = store('wheel', btoa(text));
+    // An older file of the player's must not come back in its place.
+    if (!kept) store('wheel', null);
     if (page.fs) page.fs.writeFile('/casino/sltwheel.dat', bytes);
-    wheelNote('Your wheel file takes effect at the next visit.');
+    if (kept) wheelNote('Your wheel file takes effect at the next visit.');
+    else if (page.fs)
+      wheelNote('Your wheel file takes effect at the next visit, but this browser could not keep it ' +
+        '(its storage for this site is full): it is gone when the page is opened again.');
+    else wheelNote('This browser could not keep your wheel file (its storage for this site is full).');
   }
   function shippedWheelAgain() {
     store('wheel', null);
@@ -487,6 +588,15 @@ var ReelixPage = (function () {
     p.textContent = 'The game stopped: ' + text + ' Reload the page to play again.';
     p.hidden = false;
   }
+  // A fault the game's thread caught at its top: it waits for a key.
+  page.failed = guarded(function (text) {
+    const p = $('failure');
+    p.textContent = 'The game stopped: ' + text + '. Press any key to play again.';
+    p.hidden = false;
+  });
+  page.failureGone = guarded(function () {
+    $('failure').hidden = true;
+  });
   page.module = {
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),

@@ -1,9 +1,11 @@
 """A program run in a pseudo-terminal of 80x25, watched from outside.
 
-Counts and time-stamps every byte the program writes, keeps a small screen
-model of what a terminal would show, answers the two questions the terminal
-host asks at start-up (the cursor position, and whether synchronized output is
-known), and reads the program's CPU time and memory from /proc.
+PtyProgram counts and time-stamps every byte the program writes, keeps a small
+screen model of what a terminal would show (to know which prompt is up),
+answers the two questions the terminal host asks at start-up (the cursor
+position, and whether synchronized output is known), and reads the program's
+CPU time and memory from /proc. first_screen() times a start with no screen
+model at all.
 """
 
 import codecs
@@ -121,7 +123,7 @@ class Screen:
 
     @staticmethod
     def replay_text(snapshot):
-        """A snapshot as the replay file's 25 lines (see bench/ncurses_peer.cpp)."""
+        """A snapshot as the replay file's 25 lines (see bench/ncurses_peer.c)."""
         cells, attrs = snapshot
         lines = []
         for r in range(ROWS):
@@ -475,3 +477,43 @@ class PtyProgram:
             os.close(self.fd)
         except OSError:
             pass
+
+
+def first_screen(argv, cwd, last_row_text, env=None, timeout_s=5.0):
+    """Start to the first full screen, read thinly: the raw bytes are only
+    searched for the text of the screen's last row, as they come, with fixed
+    answers to the start-up questions (synchronized output known; the probe's
+    glyph one column wide) and no screen model between reads. Returns the
+    milliseconds to the read that completed the text and the memory then;
+    the program is ended with SIGTERM."""
+    needle = last_row_text.encode()
+    p = PtyProgram(argv, cwd=cwd, env=env)
+    try:
+        tail = b""
+        deadline = time.monotonic() + timeout_s
+        found = None
+        while found is None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Timeout("no %r within %.0f s" % (last_row_text, timeout_s))
+            r, _, _ = select.select([p.fd], [], [], left)
+            if not r:
+                continue
+            data = os.read(p.fd, 65536)
+            t = now()
+            look = tail + data
+            if b"\x1b[?2026$p" in look and b"\x1b[?2026$p" not in tail:
+                os.write(p.fd, b"\x1b[?2026;2$y")
+            if b"\x1b[6n" in look and b"\x1b[6n" not in tail:
+                os.write(p.fd, b"\x1b[1;2R")
+            if needle in look:
+                found = t
+            tail = look[-max(len(needle), 16):]
+        out = {"startup_ms": (found - p.started) / 1e6}
+        mem = p.memory_kb()
+        out["rss_kb"], out["pss_kb"] = mem.get("VmRSS"), mem.get("Pss")
+        p.signal(signal.SIGTERM)
+        out["exit_status"] = p.wait_exit(5)
+        return out
+    finally:
+        p.close()
