@@ -57,7 +57,7 @@ try {
   // DOMContentLoaded (the floor: the HTML alone).
   const door = [], loaded = [];
   for (let i = 0; i < (quick ? 3 : 7); i++) {
-    const page = await b.browser.newPage();
+    const page = await b.newPage();
     await page.goto(b.url);
     await waitForScreen(page, 'greets you at the door');
     const t = await page.evaluate(() => ({

@@ -78,10 +78,17 @@ export async function launch(engine = process.argv[4] || 'chromium', dir = siteD
     browser,
     engine,
     url,
-    // A new tab of that viewport (desktop unless told).
+    // A new tab of that viewport (desktop unless told), in a browser context
+    // of its own: nothing stored by another tab, no service worker of its.
     async newPage(viewport = DESKTOP) {
-      const page = await browser.newPage();
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
       await page.setViewport(viewport);
+      const close = page.close.bind(page);
+      page.close = async () => {
+        await close();
+        await context.close();
+      };
       return page;
     },
     async close() {
@@ -104,13 +111,20 @@ export async function screenText(page) {
 // Waits until the shown screen contains the text (a string or a RegExp); a
 // big win celebrates for a while.
 export async function waitForScreen(page, text, timeout = 60000) {
-  try {
-    await page.waitForFunction(
-      (t, isRe) => (isRe ? new RegExp(t).test(ReelixPage.screen.text) : ReelixPage.screen.text.includes(t)),
-      { timeout, polling: 20 }, text instanceof RegExp ? text.source : text, text instanceof RegExp);
-  } catch (e) {
-    throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
+  // Polled by evaluate, so that it serves a puppeteer page and the bench's
+  // playwright page alike.
+  const want = { t: text instanceof RegExp ? text.source : text, isRe: text instanceof RegExp };
+  const end = Date.now() + timeout;
+  for (;;) {
+    const shown = await page.evaluate((w) => {
+      const s = window.ReelixPage ? ReelixPage.screen.text : '';
+      return w.isRe ? new RegExp(w.t).test(s) : s.includes(w.t);
+    }, want).catch(() => false);
+    if (shown) return;
+    if (Date.now() > end) break;
+    await sleep(20);
   }
+  throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
 }
 
 // One row of the shown screen (rows count from 1).
