@@ -138,18 +138,36 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 
 }  // namespace
 
+PictureScaler::Rows PictureScaler::columns(int firstCol, int endCol) const {
+  // The spans go along the picture in order.
+  const auto from = std::partition_point(columns_.begin(), columns_.end(), [&](const AreaSpan& c) {
+    return c.first + static_cast<int>(c.weights.size()) <= firstCol;
+  });
+  const auto to = std::partition_point(from, columns_.end(),
+                                       [&](const AreaSpan& c) { return c.first < endCol; });
+  if (to == from) return {0, 0};
+  return {rect_.x + static_cast<int>(from - columns_.begin()),
+          rect_.x + static_cast<int>(to - columns_.begin())};
+}
+
 PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
-                                        int windowPitch, int firstRow, int endRow) const {
+                                        int windowPitch, int firstRow, int endRow, int firstCol,
+                                        int endCol) const {
   Rows touched{rect_.h, 0};
   const auto w = static_cast<std::size_t>(rect_.w);
+  // The window columns drawn, from the rectangle's left.
+  const Rows span = columns(firstCol, endCol);
+  if (span.end <= span.first) return {0, 0};
+  const auto x0 = static_cast<std::size_t>(span.first - rect_.x);
+  const auto x1 = static_cast<std::size_t>(span.end - rect_.x);
   // One picture row made as wide as the rectangle.
   auto widenInOrder = [&](int sourceRow, std::uint32_t* to) {
     const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
     if (!columnSource_.empty()) {
-      for (std::size_t x = 0; x < w; ++x) to[x] = load(src + 4 * columnSource_[x]);
+      for (std::size_t x = x0; x < x1; ++x) to[x] = load(src + 4 * columnSource_[x]);
       return;
     }
-    for (std::size_t x = 0; x < w; ++x) {
+    for (std::size_t x = x0; x < x1; ++x) {
       const AreaSpan& c = columns_[x];
       const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
       to[x] = c.weights.size() == 1
@@ -160,7 +178,7 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
   auto widen = [&](int sourceRow, std::uint32_t* to) {
     widenInOrder(sourceRow, to);
     if (!swapRedBlue_) return;
-    for (std::size_t x = 0; x < w; ++x) {
+    for (std::size_t x = x0; x < x1; ++x) {
       const std::uint32_t v = to[x];
       to[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
     }
@@ -184,18 +202,18 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
     if (last < firstRow || r.first >= endRow) continue;
     std::uint32_t* to = window + static_cast<std::ptrdiff_t>(rect_.y + y) * windowPitch + rect_.x;
     if (r.weights.size() == 1) {
-      std::memcpy(to, widened(r.first), sizeof(std::uint32_t) * w);
+      std::memcpy(to + x0, widened(r.first) + x0, sizeof(std::uint32_t) * (x1 - x0));
     } else if (r.weights.size() == 2) {
       // A row across two picture rows: the two mixed in proportion.
       const std::uint32_t* top = widened(r.first);
       const std::uint32_t* bottom = widened(r.first + 1);
-      for (std::size_t x = 0; x < w; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
+      for (std::size_t x = x0; x < x1; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
     } else {
       // Shrinking: many picture rows to one.
       rows.assign(w * r.weights.size(), 0);
       for (std::size_t i = 0; i < r.weights.size(); ++i)
         widen(r.first + static_cast<int>(i), rows.data() + i * w);
-      for (std::size_t x = 0; x < w; ++x)
+      for (std::size_t x = x0; x < x1; ++x)
         to[x] = mix([&](std::size_t i) { return rows[i * w + x]; }, r.weights);
     }
     touched.first = std::min(touched.first, y);

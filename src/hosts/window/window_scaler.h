@@ -54,14 +54,17 @@ class PictureScaler {
   // red, green, blue, alpha to a window's blue, green, red, unused).
   void setSwapRedBlue(bool swap) { swapRedBlue_ = swap; }
   const PictureRect& rect() const { return rect_; }
-  // Draws picture rows [firstRow, endRow) where they land; returns the window
-  // rows touched, as [first, end).
+  // Draws picture rows [firstRow, endRow), columns [firstCol, endCol), where
+  // they land; returns the window rows touched, as [first, end).
   struct Rows {
     int first = 0;
     int end = 0;
   };
   Rows draw(const std::uint8_t* picture, std::uint32_t* window, int windowPitch, int firstRow = 0,
-            int endRow = kSourceH) const;
+            int endRow = kSourceH, int firstCol = 0, int endCol = kSourceW) const;
+  // The window columns that picture columns [firstCol, endCol) land on, as
+  // [first, end).
+  Rows columns(int firstCol, int endCol) const;
 
  private:
   PictureRect rect_;

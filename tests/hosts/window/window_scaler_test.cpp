@@ -121,5 +121,37 @@ TEST(PictureScalerTest, DrawsOnlyTheRowsOfTheChangedPictureRows) {
   }
 }
 
+TEST(PictureScalerTest, APartOfThePictureIsDrawnExactlyAsTheWholeDrawsItThereAndNothingElse) {
+  const std::vector<std::uint8_t> picture = pattern();
+  struct Case {
+    int w, h;
+  };
+  // Whole multiples, a fraction wider and taller, and smaller than the picture.
+  for (const Case c : {Case{720, 540}, Case{1600, 1200}, Case{1000, 750}, Case{500, 380}}) {
+    PictureScaler scaler;
+    scaler.setRect(pictureRect(c.w, c.h));
+    const auto size = static_cast<std::size_t>(c.w) * c.h;
+    std::vector<std::uint32_t> whole(size, 0), part(size, 0);
+    scaler.draw(picture.data(), whole.data(), c.w);
+    // The marquee's cells: row 1, columns 18 to 52.
+    const PictureScaler::Rows rows = scaler.draw(picture.data(), part.data(), c.w, 0, 16, 153, 468);
+    const PictureScaler::Rows cols = scaler.columns(153, 468);
+    ASSERT_LT(rows.first, rows.end) << c.w;
+    ASSERT_LT(cols.first, cols.end) << c.w;
+    const PictureRect r = scaler.rect();
+    EXPECT_NEAR(cols.first, r.x + 153.0 * r.w / 720, 1) << c.w;
+    EXPECT_NEAR(cols.end, r.x + 468.0 * r.w / 720, 1) << c.w;
+    EXPECT_NEAR(rows.end, r.y + 16.0 * r.h / 400, 1) << c.w;
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * c.w + x;
+        const bool inside = y >= rows.first && y < rows.end && x >= cols.first && x < cols.end;
+        wrong += part[i] != (inside ? whole[i] : 0u) ? 1 : 0;
+      }
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+  }
+}
+
 }  // namespace
 }  // namespace reelix
