@@ -6,7 +6,7 @@
 #
 # A package names who answers for it. This one names who built it: MAINTAINER
 # ("Name <address>"), else DEBFULLNAME and DEBEMAIL, else git's user.name and
-# user.email. JOBS sets how many compilers run at once (default: one a core).
+# user.email, else debian/control's maintainer. JOBS sets how many compilers run at once (default: one a core).
 #
 #   scripts/package.sh OUT [MAINTAINER]
 set -euo pipefail
@@ -25,12 +25,14 @@ if [[ -z $maintainer ]] && command -v git >/dev/null 2>&1; then
   email=$(git -C "$src" config user.email 2>/dev/null || true)
   [[ -n $name && -n $email ]] && maintainer="$name <$email>"
 fi
+if [[ -z $maintainer ]]; then
+  # A machine with no identity set builds it too, as debian/control's
+  # maintainer.
+  maintainer=$(sed -n 's/^Maintainer: *//p' "$src/debian/control")
+  echo "make package: no MAINTAINER, DEBFULLNAME and DEBEMAIL or git identity: the package names debian/control's maintainer, $maintainer" >&2
+fi
 if [[ ! $maintainer =~ ^[^\<\>@]*[^\<\>@\ ]\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]]; then
-  if [[ -z $maintainer ]]; then
-    echo "make package: the package names who built it: run make package MAINTAINER='Name <address>' (or set DEBFULLNAME and DEBEMAIL, or git's user.name and user.email)" >&2
-  else
-    echo "make package: the maintainer must read 'Name <address>', not '$maintainer'" >&2
-  fi
+  echo "make package: the maintainer must read 'Name <address>', not '$maintainer'" >&2
   exit 1
 fi
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as `make package` builds it (scripts/package.sh: debian/
 # through dpkg-buildpackage, from a copy of the sources; only what it ships is
-# compiled). Checked: the maintainer it is given, and the one clear line
-# without one; its fields (SDL and speech recommended, not depended on);
+# compiled). Checked: built with no identity set, it names debian/control's
+# maintainer and says so; one clear line for a maintainer in another shape; its fields (SDL and speech recommended, not depended on);
 # lintian on the .changes (no error, no warning); the files it ships (the
 # metainfo and desktop entry by the program's id, the icons at every size); the
 # changelog's version against the build's; the stripped and hardened program.
@@ -28,18 +28,24 @@ done
 e2e_init package "$1" "$2"
 
 # ---- the package ----
-# Without anyone to name: one line, and nothing built.
-if env -u DEBFULLNAME -u DEBEMAIL PATH=/nonexistent /bin/bash "$src/scripts/package.sh" \
-  "$work/nobody" "" >"$work/nobody.out" 2>"$work/nobody.err"; then
-  fail "the package was built without a maintainer"
+# A maintainer given in another shape: one line, and nothing built.
+if bash "$src/scripts/package.sh" "$work/bad" "nobody" >"$work/bad.out" 2>"$work/bad.err"; then
+  fail "the package was built for a maintainer 'nobody'"
 fi
-[[ $(wc -l <"$work/nobody.err") == 1 && ! -e "$work/nobody" ]] ||
-  fail "without a maintainer: $(cat "$work/nobody.out" "$work/nobody.err")"
-grep -qF "MAINTAINER='Name <address>'" "$work/nobody.err" || fail "the line says not how: $(cat "$work/nobody.err")"
+[[ $(wc -l <"$work/bad.err") == 1 && ! -e "$work/bad" ]] ||
+  fail "with a maintainer 'nobody': $(cat "$work/bad.out" "$work/bad.err")"
 
-maintainer='Reelix Tester <tester@reelix.example.org>'
-JOBS=6 bash "$src/scripts/package.sh" "$work/pkg" "$maintainer" >"$work/package.log" 2>&1 ||
-  fail "make package failed: $(cat "$work/package.log")"
+# As on a fresh machine: a tree that is no git checkout, no identity set
+# anywhere. The package names debian/control's maintainer, and says so.
+tree="$work/tree"
+mkdir -p "$tree"
+tar -C "$src" --exclude=./.git --exclude='./build*' --exclude=node_modules -cf - . | tar -C "$tree" -xf -
+maintainer=$(sed -n 's/^Maintainer: *//p' "$src/debian/control")
+env -u MAINTAINER -u DEBFULLNAME -u DEBEMAIL GIT_CONFIG_GLOBAL=/dev/null GIT_CONFIG_NOSYSTEM=1 JOBS=6 \
+  bash "$tree/scripts/package.sh" "$work/pkg" >"$work/package.log" 2>"$work/package.err" ||
+  fail "make package failed: $(cat "$work/package.log" "$work/package.err")"
+grep -qF "names debian/control's maintainer, $maintainer" "$work/package.err" ||
+  fail "make package did not say whom the package names: $(cat "$work/package.err")"
 debs=("$work"/pkg/reelix_*_*.deb)
 [[ -f "${debs[0]}" ]] || fail "no .deb was made: $(cat "$work/package.log")"
 deb=${debs[0]}
