@@ -44,12 +44,11 @@ cents=2000
 speech=on
 for round in 1 2 3 4 5; do
   if ((round == 3 || round == 5)); then
-    # T flips speech; the prompt comes back and no coin is taken.
+    # T flips speech and writes the coin prompt again, which shows nothing
+    # new on the screen. The coin after it, answered in its turn, shows that
+    # T took none: it brings the pull prompt, the money line one coin lower,
+    # and the summary counts five plays.
     keys t
-    sleep 1
-    screen_text | grep -qF "$pull_prompt" && fail "T took a coin"
-    screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not come back after T"
-    [[ $(money_shown) == "$(dollars $cents)" ]] || fail "T changed the money line"
     [[ $speech == on ]] && speech=off || speech=on
   fi
   answer "$coin_prompt" Enter "$pull_prompt"
