@@ -39,7 +39,7 @@ tm() { tmux -L "$sock" "$@"; }
 # (every $wait_step seconds where that is set) until it succeeds; fails (status
 # 1, nothing printed) when the seconds (whole or with a fraction) pass first.
 # Every wait of the scripts goes through it: a script waits for what it expects,
-# never for a fixed time.
+# never for a fixed time (the few pauses that are the point of a check say so).
 wait_until() {
   local ms t deadline
   ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
@@ -277,16 +277,17 @@ expect_bell() {
   (($(bells) == before + 1)) || fail "$what rang $(($(bells) - before)) bells, not 1"
 }
 
-# page_through_help: from the help pager's first page to the game's closing
-# prompt under the document, a page at a time.
+# page_through_help [MORE [SECONDS]]: from the help pager's first page (which
+# shows MORE, less's '--More--' unless given) to the game's closing prompt under
+# the document, a page at a time, each turned within SECONDS (5).
 page_through_help() {
-  local page now
-  wait_for '--More--'
+  local more=${1:---More--} seconds=${2:-5} page now
+  wait_for "$more"
   for ((page = 0; page < 20; ++page)); do
     now=$(screen_text)
     grep -qF 'press any key to continue' <<<"$now" && break
     if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
-    wait_until 5 screen_differs "$now" || fail "the pager did not turn the page"
+    wait_until "$seconds" screen_differs "$now" || fail "the pager did not turn the page"
   done
   wait_for 'press any key to continue'
 }

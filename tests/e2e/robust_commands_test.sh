@@ -105,13 +105,7 @@ mkdir "$work/bin"
 for tool in sh env mv stty cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 run_game PATH="$work/bin" PAGER=no-such-pager
 answer "$door_prompt" m -- '-- More --'
-for ((page = 0; page < 20; ++page)); do
-  now=$(screen_text)
-  grep -qF 'press any key to continue' <<<"$now" && break
-  keys Space
-  wait_until 5 screen_differs "$now" || fail "the game's own pages did not turn"
-done
-wait_for 'press any key to continue'
+page_through_help '-- More --'
 back_at_the_door 'with no pager at hand'
 
 # Under nohup, the terminal closed while the pager runs, or while a speech

@@ -46,6 +46,7 @@ suspend_and_resume() {
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after Ctrl-Z the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after Ctrl-Z the cursor is hidden"
   screen_text | grep -qF Stopped || fail "after Ctrl-Z the shell's \"Stopped\" line is not shown"
+  rm -f "$work/stty.stopped"
   keys "stty -g >'$work/stty.stopped'" Enter
   wait_until 5 test -s "$work/stty.stopped" || fail "the shell did not run stty"
   cmp -s "$work/.play.stty.before" "$work/stty.stopped" ||
