@@ -7,46 +7,26 @@
 //
 // Prints one line a size: the size, the picture's rectangle, the share of its
 // pixels that are mixed, and the share of its rows that hold a mixed pixel.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/window/window_scaler.h"
 #include "pixel/pixel_screen.h"
 #include "pixel/vga.h"
+#include "scripted_visit.h"
 
 int main(int argc, char** argv) {
   using namespace reelix;
-  namespace fs = std::filesystem;
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s WHEELFILE KEYS WxH...\n", argv[0]);
     return 2;
   }
-  const fs::path wheel = fs::absolute(argv[1]);
-  const fs::path work =
-      fs::temp_directory_path() / ("reelix-sharpness-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wheel, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(work);
   HeadlessHost host;
-  for (char k : std::string(argv[2]))
-    host.thenStep([&host, k] { host.pushKey(std::string(1, k)); });
-  try {
-    Console console(host.host());
-    runProgram(console);
-  } catch (const ScriptExhausted&) {
-    // The keys are used up: the screen stands as the player sees it now.
-  }
-  fs::current_path(wheel.parent_path());
-  fs::remove_all(work);
+  playKeys(host, argv[1], argv[2]);
 
   PixelScreen pixels;
   pixels.update(host.presented(), host.presentedCursor(), vga::BlinkPhase{});

@@ -65,4 +65,21 @@ void ScriptedVisit::run(const fs::path& wheelFile, Display* display) {
   if (!failure.empty()) throw std::runtime_error(failure);
 }
 
+void playKeys(HeadlessHost& host, const fs::path& wheelFile, const std::string& keys) {
+  const fs::path wheel = fs::absolute(wheelFile);
+  const fs::path work = fs::temp_directory_path() / ("reelix-keys-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::copy_file(wheel, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
+  fs::current_path(work);
+  for (char k : keys) host.thenStep([&host, k] { host.pushKey(std::string(1, k)); });
+  try {
+    Console console(host.host());
+    runProgram(console);
+  } catch (const ScriptExhausted&) {
+    // The keys are used up: the screen stands as the player sees it now.
+  }
+  fs::current_path(wheel.parent_path());
+  fs::remove_all(work);
+}
+
 }  // namespace reelix

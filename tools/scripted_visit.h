@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "hosts/headless/headless_host.h"
 
@@ -27,5 +28,11 @@ class ScriptedVisit {
   // ended it.
   void run(const std::filesystem::path& wheelFile, Display* display = nullptr);
 };
+
+// Plays a row of keys on the host, one key each time the game waits for the
+// player, in a scratch folder holding a copy of the wheel file; then comes back
+// to the wheel file's folder. The screen stands in host.presented() as the
+// player sees it once the keys are used up.
+void playKeys(HeadlessHost& host, const std::filesystem::path& wheelFile, const std::string& keys);
 
 }  // namespace reelix

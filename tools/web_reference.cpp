@@ -8,43 +8,22 @@
 // KEYS is one character a key ("\r" written as a carriage return). For each
 // ROW,COL the 9 x 16 pixels of that cell come out as 0xRRGGBB numbers, top row
 // first, with blinking cells in their shown phase.
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string>
 
-#include "console/console.h"
 #include "hosts/headless/headless_host.h"
 #include "pixel/pixel_screen.h"
-#include "game/game.h"
+#include "scripted_visit.h"
 
 int main(int argc, char** argv) {
   using namespace reelix;
-  namespace fs = std::filesystem;
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s WHEELFILE KEYS [ROW,COL...]\n", argv[0]);
     return 2;
   }
-  const fs::path wheel = fs::absolute(argv[1]);
-  const fs::path work =
-      fs::temp_directory_path() / ("reelix-reference-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::copy_file(wheel, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
-  fs::current_path(work);
-
   HeadlessHost host;
-  for (char k : std::string(argv[2]))
-    host.thenStep([&host, k] { host.pushKey(std::string(1, k)); });
-  try {
-    Console console(host.host());
-    runProgram(console);
-  } catch (const ScriptExhausted&) {
-    // The keys are used up: the screen stands as the player sees it now.
-  }
-  fs::current_path(wheel.parent_path());
-  fs::remove_all(work);
+  playKeys(host, argv[1], argv[2]);
 
   PixelScreen pixels;
   pixels.update(host.presented(), host.presentedCursor(), vga::BlinkPhase{});

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The program on a real terminal, or in a window of its own.
+// The program's start: main.cpp and web_main.cpp wire the hosts to the game; the rest is theirs.
+// This one runs the game on a real terminal, or in a window of its own.
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,5 +1,6 @@
-// The game's own command interpreter for hosts that have none (a window, a web
-// page), and the pager that shows the help document there a page at a time.
+// The game's own commands: the command interpreter and the pager, for hosts that have none.
+// The interpreter stands in for the PC's where there is none (a window, a web
+// page), and the pager shows the help document there a page at a time.
 //
 // Everything here works on an 80 x 25 cell screen and reaches the machine only
 // through the Display, KeySource and Clock interfaces, so any host can use it:

@@ -1,3 +1,4 @@
+// The pixel screen: the VGA picture of the text screen that the window and the page show.
 // The text screen as the VGA shows it: an RGBA picture of 720 x 400 pixels,
 // 9 x 16 to a cell, kept up to date from the cell model. Only cells that look
 // different are drawn again (a changed cell, blinking cells when the blink

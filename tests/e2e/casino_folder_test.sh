@@ -20,10 +20,7 @@ E2E_REDIRECT="2>$work/err.txt"
 leave_at_the_door() {
   answer "$door_prompt" d "$money_prompt"
   keys C-c
-  wait_for 'Hit any key to return to system'
-  # The key wait begins by emptying the keyboard.
-  sleep 0.5
-  keys x
+  hit_any_key
   expect_status 0 "$1"
   expect_restored "$1"
 }

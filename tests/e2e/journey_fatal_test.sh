@@ -21,9 +21,12 @@ stops_with() {
   run_game "$@"
   wait_for "$message"
   wait_for 'Hit any key to return to system'
-  # The game waits for the key, however long it takes.
-  sleep 1
-  [[ -e "$work/.play.status" ]] && fail "the game ended without waiting for a key"
+  # The game waits for the key, however long it takes: past its pause, it
+  # still answers a resize, and it has not ended.
+  key_pause
+  resize_answered 80 25
+  wait_for 'Hit any key to return to system'
+  game_ended && fail "the game ended without waiting for a key"
   [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "the message is not on the game's screen"
   keys x
   expect_status 255
@@ -68,8 +71,10 @@ wait_for 'Hit any key to return to system'
 [[ $(screen_row 22) == *'? 12*Break*' ]] || fail "row 22 does not end with the break"
 expect_row 23 ''
 expect_row 24 'Hit any key to return to system'
-sleep 1
-[[ -e "$work/.play.status" ]] && fail "Ctrl-C ended the game without waiting for a key"
+key_pause
+resize_answered 80 25
+wait_for 'Hit any key to return to system'
+game_ended && fail "Ctrl-C ended the game without waiting for a key"
 keys x
 expect_status 0 'after Ctrl-C at the money prompt the game'
 expect_restored 'Ctrl-C at the money prompt'

@@ -41,15 +41,27 @@ sit_down s 20
 cents=2000
 [[ $(money_shown) == "$(dollars $cents)" ]] || fail "the money line shows '$(money_shown)', not $(dollars $cents)"
 
+# heard_count TEXT: the utterances so far that hold the text.
+heard_count() { grep -cF -- "$1" "$work/heard.txt" || true; }
+heard_more() { (($(heard_count "$1") > $2)); }
+
 speech=on
 for round in 1 2 3 4 5; do
   if ((round == 3 || round == 5)); then
-    # T flips speech; the prompt comes back and no coin is taken.
+    # T flips speech and writes the coin prompt again, which shows nothing
+    # new on the screen. Turning speech on, the prompt is heard again: then
+    # the screen is looked at. Either way the coin after T, answered in its
+    # turn, shows that T took none: it brings the pull prompt, the money line
+    # one coin lower, and the summary counts five plays.
+    prompts_heard=$(heard_count "$coin_prompt")
     keys t
-    sleep 1
-    screen_text | grep -qF "$pull_prompt" && fail "T took a coin"
-    screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not come back after T"
-    [[ $(money_shown) == "$(dollars $cents)" ]] || fail "T changed the money line"
+    if [[ $speech == off ]]; then
+      wait_until 5 heard_more "$coin_prompt" "$prompts_heard" ||
+        fail "T did not speak the coin prompt again"
+      screen_text | grep -qF "$pull_prompt" && fail "T took a coin"
+      screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not come back after T"
+      [[ $(money_shown) == "$(dollars $cents)" ]] || fail "T changed the money line"
+    fi
     [[ $speech == on ]] && speech=off || speech=on
   fi
   answer "$coin_prompt" Enter "$pull_prompt"

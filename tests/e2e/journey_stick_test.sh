@@ -36,7 +36,8 @@ stick "button 0 1" "button 0 0"
 wait_for "$stick_pull_prompt" 10
 [[ $(screen_cells 20 35 6) == '  4.00' ]] || fail "the trigger did not take a coin"
 
-# Too far: refused, and the prompt stays while the stick is held there.
+# Too far: refused, and the prompt stays while the stick is held there (for a
+# second, as a player would hold it; the rest after it is held half a second).
 stick "axis 1 $back"
 sleep 1
 screen_text | grep -qF "$stick_pull_prompt" || fail "a pull beyond the limit was taken"

@@ -36,9 +36,10 @@ e2e_cleanup() {
 tm() { tmux -L "$sock" "$@"; }
 
 # wait_until SECONDS COMMAND [ARGS...]: runs the command every tenth of a second
-# until it succeeds; fails (status 1, nothing printed) when the seconds (whole
-# or with a fraction) pass first. Every wait of the scripts goes through it: a
-# script waits for what it expects, never for a fixed time.
+# (every $wait_step seconds where that is set) until it succeeds; fails (status
+# 1, nothing printed) when the seconds (whole or with a fraction) pass first.
+# Every wait of the scripts goes through it: a script waits for what it expects,
+# never for a fixed time (the few pauses that are the point of a check say so).
 wait_until() {
   local ms t deadline
   ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
@@ -49,7 +50,7 @@ wait_until() {
     "$@" && return 0
     t=${EPOCHREALTIME/[.,]/}
     ((t / 1000 >= deadline)) && return 1
-    sleep 0.1
+    sleep "${wait_step:-0.1}"
   done
 }
 
@@ -171,13 +172,36 @@ wait_exit() {
   cat "$work/.play.status"
 }
 
+# key_pause: the game drops the keys of a short pause (a quarter of a second)
+# after "Hit any key to return to system", and nothing shows when the pause is
+# over: the one wait of a fixed time.
+key_pause() { sleep 0.5; }
+
 # hit_any_key: the key at "Hit any key to return to system" after a fatal
-# failure or a break. The game drops the keys of a short pause after that
-# prompt, and nothing shows when the pause is over: the one wait of a fixed time.
+# failure or a break.
 hit_any_key() {
   wait_for 'Hit any key to return to system'
-  sleep 0.5
+  key_pause
   keys x
+}
+
+# resize_answered COLS ROWS: resizes the pane to COLS x ROWS by way of a size
+# too small for the game. Its notice, and then the notice's going, show that
+# the game has answered both resizes: what it draws at COLS x ROWS is a whole
+# screen drawn again.
+resize_answered() {
+  tm resize-window -t "$E2E_PANE" -x 70 -y 20
+  wait_for 'This one is 70x20.' 10
+  tm resize-window -t "$E2E_PANE" -x "$1" -y "$2"
+  wait_gone 'Reelix needs a terminal' 10
+}
+
+# wait_spin: after the pull, until the reels are seen turning (the screen
+# changes again once the pull prompt has gone).
+wait_spin() {
+  local now
+  now=$(screen_text)
+  wait_until 10 screen_differs "$now" || fail "the reels did not turn"
 }
 
 # expect_status WANT [WHAT [SECONDS]]: the game ends with exit status WANT.
@@ -253,16 +277,17 @@ expect_bell() {
   (($(bells) == before + 1)) || fail "$what rang $(($(bells) - before)) bells, not 1"
 }
 
-# page_through_help: from the help pager's first page to the game's closing
-# prompt under the document, a page at a time.
+# page_through_help [MORE [SECONDS]]: from the help pager's first page (which
+# shows MORE, less's '--More--' unless given) to the game's closing prompt under
+# the document, a page at a time, each turned within SECONDS (5).
 page_through_help() {
-  local page now
-  wait_for '--More--'
+  local more=${1:---More--} seconds=${2:-5} page now
+  wait_for "$more"
   for ((page = 0; page < 20; ++page)); do
     now=$(screen_text)
     grep -qF 'press any key to continue' <<<"$now" && break
     if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
-    wait_until 5 screen_differs "$now" || fail "the pager did not turn the page"
+    wait_until "$seconds" screen_differs "$now" || fail "the pager did not turn the page"
   done
   wait_for 'press any key to continue'
 }

@@ -178,18 +178,14 @@ wait_for "$door_prompt"
 cmp -s "$casino/sltwheel.dat" "$samples/sltwheel.dat" || fail "the casino folder has no samples"
 answer "$door_prompt" d "$money_prompt"
 keys C-c
-wait_for 'Hit any key to return to system'
-sleep 0.5
-keys x
+hit_any_key
 expect_status 0 'the installed game in the casino folder'
 [[ ! -e "$empty/smile.bat" ]] || fail "smile.bat was left in the folder the game was started in"
 
 # Nor a casino folder: the report, a key, status 255 and the way out.
 start_game "$empty" "$no_casino"
 wait_for 'File not found in opening /'
-wait_for 'Hit any key to return to system'
-sleep 0.5
-keys x
+hit_any_key
 expect_status 255 'a missing wheel file'
 grep -qF "$empty/sltwheel.dat" "$empty/stderr" ||
   fail "standard error does not name the file: $(cat "$empty/stderr")"

@@ -53,6 +53,8 @@ back_at_the_door 'after Ctrl-Z and fg in the pager, the game'
 run_game
 answer "$door_prompt" m '--More--'
 keys C-s
+# Ctrl-S stops the terminal's output and shows nothing: a moment for the
+# terminal to take it before the signal comes.
 sleep 0.3
 kill -TERM "$(game_pid)"
 expect_status 143 'SIGTERM after Ctrl-S in the pager: the game' 10
@@ -77,9 +79,8 @@ clear_shell
 run_game
 answer "$door_prompt" m '--More--'
 page_through_help
-tm resize-window -x 100 -y 30
-sleep 0.5
-screen_text | grep -qF 'press any key to continue' || fail "a resize blanked the press-any-key line"
+resize_answered 100 30
+wait_until 5 screen_shows 'press any key to continue' || fail "a resize blanked the press-any-key line"
 tm resize-window -x 80 -y 25
 # And Ctrl-Z there, then fg: the line is back with the game.
 keys C-z
@@ -104,13 +105,7 @@ mkdir "$work/bin"
 for tool in sh env mv stty cat; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 run_game PATH="$work/bin" PAGER=no-such-pager
 answer "$door_prompt" m -- '-- More --'
-for ((page = 0; page < 20; ++page)); do
-  now=$(screen_text)
-  grep -qF 'press any key to continue' <<<"$now" && break
-  keys Space
-  wait_until 5 screen_differs "$now" || fail "the game's own pages did not turn"
-done
-wait_for 'press any key to continue'
+page_through_help '-- More --'
 back_at_the_door 'with no pager at hand'
 
 # Under nohup, the terminal closed while the pager runs, or while a speech

@@ -17,16 +17,21 @@ tm paste-buffer -t "$E2E_PANE"
 # The paste is through when the terminal has nothing left for the game.
 paste_read() { (($(awk '/^rchar/ {print $2}' "/proc/$(game_pid)/io") >= 30 * 1024 * 1024)); }
 wait_until 60 paste_read || fail "the game did not read the paste"
-sleep 1
-peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$(game_pid)/status")
-((peak_kb < 100 * 1024)) || fail "the paste grew the game to $((peak_kb / 1024)) MB"
-# Once the paste is read, the few keys kept are answered and the game falls
-# quiet: nothing more is written to the terminal (no bell, no redraw).
+# Once the paste is read, the few keys kept are answered, then a key sent
+# after them in its turn, and the game falls quiet: nothing more is written to
+# the terminal (no bell, no redraw). Quiet is a stretch of time: the script
+# watches the game's writes for two seconds.
+answer "$door_prompt" n "$money_prompt"
 written() { awk '/^wchar/ {print $2}' "/proc/$(game_pid)/io"; }
 before=$(written)
-sleep 2
-(($(written) == before)) || fail "the game still answers the paste 3 s after it ended"
-sit_down n 1
+wrote_more() { (($(written) != before)); }
+wait_until 2 wrote_more && fail "the game still answers the paste after it ended"
+keys 1 Enter
+answer "$device_prompt" 1 "$coin_prompt"
+# The most memory the game ever held, the paste and the door's answers after
+# it included.
+peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$(game_pid)/status")
+((peak_kb < 100 * 1024)) || fail "the paste grew the game to $((peak_kb / 1024)) MB"
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
 expect_status 0 'after a 30 MB paste the game'

@@ -21,16 +21,17 @@ stopped() {
   local sig=$1 when=$2
   expect_status $((128 + $(signal_number "$sig"))) "SIG$sig $when: the game" 10
   expect_restored "SIG$sig $when"
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 }
+# ended PID: the process is gone, or a zombie left to a parent that does not reap.
+ended() { [[ $(ps -o stat= -p "$1" | tr -d ' ' || true) != [^Z]* ]]; }
 
 for sig in TERM HUP SEGV; do
   run_game
   sit_down n 1
   answer "$coin_prompt" Enter "$pull_prompt"
   answer "$pull_prompt" Enter
-  sleep 1.5
+  wait_spin
   kill -"$sig" "$(game_pid)"
   stopped "$sig" 'during a spin'
 done
@@ -63,7 +64,7 @@ fi
 run_game
 answer "$door_prompt" q "$money_prompt"
 keys 12
-sleep 0.3
+wait_for '? 12'
 kill -TERM "$(game_pid)"
 stopped TERM 'at the line input'
 
@@ -105,11 +106,8 @@ for sig in TERM HUP USR2; do
   [[ -n "$speaker" ]] || fail "the speech command did not start"
   kill -"$sig" "$(game_pid)"
   stopped "$sig" 'with a speech command'
-  sleep 0.3
   for p in $speaker; do
-    # Ended: gone, or a zombie left to a parent that does not reap.
-    [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
-      { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
+    wait_until 5 ended "$p" || { kill -KILL "$p"; fail "SIG$sig left the speech command running"; }
   done
 done
 
@@ -122,11 +120,6 @@ speaker=$(pgrep -f 'sleep 1019' || true)
 kill -KILL "$(game_pid)"
 expect_status 137 "SIGKILL: the game" 10
 for p in $speaker; do
-  for ((i = 0; i < 50; ++i)); do
-    [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] || break
-    sleep 0.1
-  done
-  [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
-    { kill -KILL "$p"; fail "SIGKILL of the game left the speech command running"; }
+  wait_until 5 ended "$p" || { kill -KILL "$p"; fail "SIGKILL of the game left the speech command running"; }
 done
 echo "signals: ok"

@@ -12,13 +12,10 @@ start_shell
 
 # same_screen_again BEFORE: true once the screen reads BEFORE again (within 10
 # seconds); otherwise the two are shown side by side.
+screen_reads() { now=$(screen_text) && [[ $now == "$1" ]]; }
 same_screen_again() {
-  local now i
-  for ((i = 0; i < 100; ++i)); do
-    now=$(screen_text)
-    [[ $now == "$1" ]] && return 0
-    sleep 0.1
-  done
+  local now
+  wait_until 10 screen_reads "$1" && return 0
   diff <(echo "$1") <(echo "$now") >&2 || true
   return 1
 }
@@ -37,22 +34,21 @@ suspend_and_resume() {
   if [[ ${1:-} == held ]]; then
     kill -STOP "$(game_pid)"
     keys C-z
+    # The hold itself: the key waits in the terminal for the held game.
     sleep 0.5
     kill -CONT "$(game_pid)"
   else
     keys C-z
   fi
-  local i
-  for ((i = 0; i < 100; ++i)); do
-    [[ $(ps -o stat= -p "$(game_pid)") == T* ]] && screen_text | grep -qF Stopped && break
-    sleep 0.1
-  done
-  [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "Ctrl-Z did not stop the game"
+  stopped_and_reported() { game_stopped && screen_shows Stopped; }
+  wait_until 10 stopped_and_reported || true
+  game_stopped || fail "Ctrl-Z did not stop the game"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after Ctrl-Z the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after Ctrl-Z the cursor is hidden"
   screen_text | grep -qF Stopped || fail "after Ctrl-Z the shell's \"Stopped\" line is not shown"
+  rm -f "$work/stty.stopped"
   keys "stty -g >'$work/stty.stopped'" Enter
-  sleep 0.3
+  wait_until 5 test -s "$work/stty.stopped" || fail "the shell did not run stty"
   cmp -s "$work/.play.stty.before" "$work/stty.stopped" ||
     fail "while stopped the terminal settings are not the shell's"
   screen_text | grep -qF Stopped || fail "the shell's \"Stopped\" line was wiped"
@@ -71,14 +67,10 @@ suspend_and_resume() {
 # kill -TSTP from outside stops the game alone, with the terminal given back;
 # SIGCONT brings its screen back.
 stop_from_outside() {
-  local before i
+  local before
   before=$(screen_text)
   kill -TSTP "$(game_pid)"
-  for ((i = 0; i < 100; ++i)); do
-    [[ $(ps -o stat= -p "$(game_pid)") == T* ]] && break
-    sleep 0.1
-  done
-  [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "SIGTSTP did not stop the game"
+  wait_until 10 game_stopped || fail "SIGTSTP did not stop the game"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after SIGTSTP the alternate screen is still on"
   [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after SIGTSTP the cursor is hidden"
   kill -CONT "$(game_pid)"
@@ -93,15 +85,14 @@ stop_from_outside
 # Play goes on after fg, a spin included.
 answer "$coin_prompt" Enter "$pull_prompt"
 answer "$pull_prompt" Enter
-sleep 1
+wait_spin
 suspend_and_resume
 wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
 wait_for "$coin_prompt" "$round_seconds"
 screen_text | grep -qF 'Pays $' || fail "the spin did not finish after fg"
 
 # Larger: the whole screen is drawn again.
-tm resize-window -t "$E2E_PANE" -x 100 -y 30
-sleep 0.5
+resize_answered 100 30
 wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'
 wait_for "$coin_prompt"
 wait_for 'You now have $'
@@ -109,10 +100,12 @@ wait_for 'You now have $'
 # Too small in the middle of a spin: the notice, then the game goes on.
 answer "$coin_prompt" Enter "$pull_prompt"
 answer "$pull_prompt" Enter
-sleep 0.5
+wait_spin
 tm resize-window -t "$E2E_PANE" -x 70 -y 20
 wait_for 'Reelix needs a terminal'
 wait_for '80 columns'
+# Kept small for a while on purpose, longer than the rest of the spin would
+# take: the game must go on from where it stood, not from where it would be.
 sleep 3
 tm resize-window -t "$E2E_PANE" -x 80 -y 24
 wait_for 'SILVER KETTLE  DUSTMOOR NEVADA'

@@ -64,7 +64,6 @@ for setting in "TERM=xterm-256color" "TERM=screen" "TERM=tmux-256color" "TERM=li
       fi
       ;;
   esac
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 done
 echo "terminals: ok (colours $reference)"

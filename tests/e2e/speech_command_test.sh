@@ -105,13 +105,7 @@ wait_until 5 lines_heard 2 || fail "the first page was not heard"
 [[ "$(sed -n 2p "$h")" == 'REELIX, A slot machine for the PC text console, Ned Vantrel greets you'* ]] ||
   fail "the first page was not heard as it was shown: $(cut -c1-100 "$h")"
 # A page at a time: the next key only once the page has changed.
-for ((page = 0; page < 20; ++page)); do
-  before=$(screen_text)
-  grep -qF 'press any key to continue' <<<"$before" && break
-  keys Space
-  wait_until 10 screen_differs "$before" || fail "the page did not change"
-done
-wait_for 'press any key to continue'
+page_through_help '-- More --' 10
 closing_heard() { [[ "$(tail -n 1 "$h")" == 'press any key to continue' ]]; }
 wait_until 5 closing_heard || true
 pages=$(grep -c . "$h")  # the door, every page, the closing line

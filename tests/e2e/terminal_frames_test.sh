@@ -64,6 +64,15 @@ shown_cells() {
     }'
 }
 
+marquee_off() { [[ $(screen_row 1) != *.* ]]; }
+marquee_on() { [[ $(screen_row 1) == *.* ]]; }
+written() { awk '/^wchar/ {print $2}' "/proc/$(game_pid)/io"; }
+wrote_since() { (($(written) != $1)); }
+repainted_as_drawn() {
+  repainted=$(screen_colours)
+  [[ "$(shown_cells <<<"$drawn")" == "$(shown_cells <<<"$repainted")" ]]
+}
+
 for setting in "TERM=tmux-256color" "TERM=xterm-256color" "TERM=xterm-256color COLORTERM=truecolor"; do
   E2E_LABEL=$setting
   # shellcheck disable=SC2086
@@ -75,17 +84,19 @@ for setting in "TERM=tmux-256color" "TERM=xterm-256color" "TERM=xterm-256color C
   # what the frames drew, then the full repaint that a resize brings.
   same=""
   for try in 1 2 3 4 5 6 7 8; do
-    for ((i = 0; i < 100; ++i)); do [[ $(screen_row 1) != *.* ]] && break; sleep 0.01; done
-    for ((i = 0; i < 100; ++i)); do [[ $(screen_row 1) == *.* ]] && break; sleep 0.01; done
+    wait_step=0.01 wait_until 1 marquee_off || true
+    wait_step=0.01 wait_until 1 marquee_on || true
     drawn=$(screen_colours)
+    before=$(written)
     kill -WINCH "$(game_pid)"
-    sleep 0.08
-    repainted=$(screen_colours)
-    [[ $(sed -n 1p <<<"$repainted") == *.* ]] || continue # the blink went off between
-    if [[ "$(shown_cells <<<"$drawn")" == "$(shown_cells <<<"$repainted")" ]]; then
+    # The repaint is out once the game has written it; tmux shows it a moment
+    # later.
+    wait_step=0.01 wait_until 1 wrote_since "$before" || true
+    if wait_step=0.01 wait_until 0.1 repainted_as_drawn; then
       same=yes
       break
     fi
+    [[ $(sed -n 1p <<<"$repainted") == *.* ]] || continue # the blink went off between
     diff <(shown_cells <<<"$drawn" | tr ' ' '\n' | nl) \
       <(shown_cells <<<"$repainted" | tr ' ' '\n' | nl) | head -20 >&2 || true
     fail "$E2E_LABEL: the frames drawn differ from a full repaint (try $try)"
@@ -94,7 +105,6 @@ for setting in "TERM=tmux-256color" "TERM=xterm-256color" "TERM=xterm-256color C
   answer "$coin_prompt" Escape 'Press E to Exit the casino'
   keys E
   expect_status 0 "$E2E_LABEL: the game"
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 done
 echo "frames: ok"

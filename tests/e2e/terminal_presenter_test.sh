@@ -5,6 +5,9 @@
 # Arguments: the built reelix binary, the source directory.
 set -uo pipefail
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# For wait_until and key_pause; this script keeps its own tmux server and a
+# fail that counts and carries on.
+source "$(dirname "$0")/lib.sh"
 
 bin_dir=$(cd "$(dirname "$1")" && pwd)
 demo=$bin_dir/terminal_demo
@@ -33,31 +36,12 @@ fail() {
   failures=$((failures + 1))
 }
 pane() { T capture-pane -p -t rx; }
-wait_for() {  # text: waits up to 5 s for it to show in the pane
-  local i
-  for i in $(seq 1 100); do
-    pane | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-wait_file() {
-  local i
-  for i in $(seq 1 100); do
-    [ -s "$1" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+pane_shows() { pane | grep -qF -- "$1"; }
+wait_for() { wait_until 5 pane_shows "$1"; }  # text: waits up to 5 s for it to show in the pane
+wait_file() { wait_until 5 test -s "$1"; }
 row() { pane | sed -n "${1}p" | sed 's/ *$//'; }
-wait_row() {  # row text: waits up to 5 s for the row to read exactly that
-  local i
-  for i in $(seq 1 100); do
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+row_reads() { [ "$(row "$1")" = "$2" ]; }
+wait_row() { wait_until 5 row_reads "$1" "$2"; }  # row text: waits up to 5 s for the row to read exactly that
 child_of() {  # the first child process of a process
   local f pid comm state ppid rest
   for f in /proc/[0-9]*/stat; do
@@ -129,7 +113,7 @@ colours_of_row() {
 }
 
 T new-session -d -s rx -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile"
-sleep 0.2
+wait_for '$' || fail "the shell did not start"
 start_demo
 
 # Glyphs: every code of the code page, 32 to a row, and the cabinet's glyphs.
@@ -166,7 +150,7 @@ colours_of_row 17
 # blank in their background. Glyph and colours come from one capture: two
 # could fall in different phases.
 seen_on=0 seen_off=0
-for i in $(seq 1 30); do
+both_phases_seen() {
   colours_of_row 14
   glyph=${cell_ch[50]:- }  # a row is read without its trailing blanks
   case "$glyph ${cell_fg[50]}/${cell_bg[50]}" in
@@ -174,9 +158,9 @@ for i in $(seq 1 30); do
     *" 15/4") seen_on=1 ;;
     *) fail "blinking cell shows '$glyph' ${cell_fg[50]}/${cell_bg[50]}" ;;
   esac
-  [ $seen_on = 1 ] && [ $seen_off = 1 ] && break
-  sleep 0.05
-done
+  [ $seen_on = 1 ] && [ $seen_off = 1 ]
+}
+wait_step=0.05 wait_until 3 both_phases_seen
 [ $seen_on = 1 ] && [ $seen_off = 1 ] || fail "blinking: on seen $seen_on, off seen $seen_off"
 
 # Keys as the PC gives them.
@@ -213,15 +197,10 @@ wait_for "Press q to quit" || fail "no redraw after growing"
 # line stays on the shell's screen. fg draws it all again.
 pid=$(child_of "$(child_of "$(T display -p -t rx '#{pane_pid}')")")
 T send-keys -t rx C-z
-stopped=0
-for i in $(seq 1 100); do
-  state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)
-  [ "$state" = T ] && { stopped=1; break; }
-  sleep 0.05
-done
-[ $stopped = 1 ] || fail "Ctrl-Z did not suspend (state '$state')"
-sleep 0.2
-[ "$(T display -p -t rx '#{alternate_on}')" = 0 ] || fail "alternate screen left on while suspended"
+demo_stopped() { state=$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) && [ "$state" = T ]; }
+wait_until 5 demo_stopped || fail "Ctrl-Z did not suspend (state '$state')"
+normal_screen() { [ "$(T display -p -t rx '#{alternate_on}')" = 0 ]; }
+wait_until 5 normal_screen || fail "alternate screen left on while suspended"
 wait_for "Stopped" || fail "the shell's report of the stop is not on its screen"
 T send-keys -t rx "fg" Enter
 wait_for "Press q to quit" || fail "no redraw after fg"
@@ -239,7 +218,7 @@ wait_for "MARKER" || fail "the shell's screen did not come back"
 start_demo
 T send-keys -t rx f
 wait_for "Hit any key to return to system" || fail "no key prompt after a failure"
-sleep 0.4
+key_pause
 T send-keys -t rx k
 wait_file "$work/after" || fail "the demo did not end after the failure"
 [ "$(cat "$work/rc")" = 255 ] || fail "exit status after a failure: $(cat "$work/rc")"

@@ -15,12 +15,18 @@ start_shell
 
 run_game COLORTERM=truecolor
 sit_down n 5
-sleep 0.3
-capture=$(screen_colours)
 # The green wall, the light blue frame, the plate's red and the white arm.
-for want in '38;2;0;170;0' '38;2;85;85;255' '48;2;170;0;0' '38;2;255;255;255'; do
-  grep -qF "$want" <<<"$capture" || fail "no $want in the true-colour cabinet"
-done
+wants=('38;2;0;170;0' '38;2;85;85;255' '48;2;170;0;0' '38;2;255;255;255')
+cabinet_drawn() {
+  local want
+  capture=$(screen_colours)
+  for want in "${wants[@]}"; do grep -qF "$want" <<<"$capture" || return 1; done
+}
+if ! wait_until 5 cabinet_drawn; then
+  for want in "${wants[@]}"; do
+    grep -qF "$want" <<<"$capture" || fail "no $want in the true-colour cabinet"
+  done
+fi
 if LC_ALL=C grep -qE "$indexed" <<<"$capture"; then
   fail "indexed colours in true colour: $(LC_ALL=C grep -m1 -oE "$indexed" <<<"$capture" | od -c | head -3)"
 fi
@@ -31,10 +37,12 @@ expect_status 0 'the game in true colour'
 keys clear Enter
 run_game COLORTERM=truecolor REELIX_COLOURS=terminal
 sit_down n 5
-sleep 0.3
-capture=$(screen_colours)
+wall_green() {
+  capture=$(screen_colours)
+  [[ $(colour_at 5 15 <<<"$capture") == "2 0" ]]
+}
+wait_until 5 wall_green || fail "the wall is $(colour_at 5 15 <<<"$capture"), not green"
 if LC_ALL=C grep -qE "$rgb" <<<"$capture"; then fail "24-bit colour with REELIX_COLOURS=terminal"; fi
-[[ $(colour_at 5 15 <<<"$capture") == "2 0" ]] || fail "the wall is $(colour_at 5 15 <<<"$capture"), not green"
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
 expect_status 0 'the game in the terminal colours'

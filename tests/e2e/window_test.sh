@@ -39,10 +39,7 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
-for ((i = 0; i < 100; ++i)); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
+wait_until 10 test -s "$work/display" || true
 if [[ ! -s "$work/display" ]]; then
   kill "$xvfb" 2>/dev/null || true
   echo "SKIP: Xvfb did not start: $(tail -1 "$work/xvfb.log")"
@@ -60,10 +57,8 @@ cd "$work/empty"
 game=$!
 
 window=
-for ((i = 0; i < 100; ++i)); do
-  window=$(xdotool search --name '^Reelix$' 2>/dev/null | head -1) && [[ -n $window ]] && break
-  sleep 0.1
-done
+window_found() { window=$(xdotool search --name '^Reelix$' 2>/dev/null | head -1) && [[ -n $window ]]; }
+wait_until 10 window_found || true
 [[ -n $window ]] || fail "no window: $(cat "$work/err.txt")"
 # The task bar shows the game's icon: the 64-pixel one of the desktop menu,
 # pixel for pixel (X has them as numbers 0xAARRGGBB).
@@ -78,13 +73,10 @@ fi
 
 cells_text() { "$check" text "$REELIX_WINDOW_CELLS" 2>/dev/null; }
 # wait_cells TEXT: until the window has been given a screen with the text.
+cells_show() { cells_text | grep -F -- "$1" >/dev/null; }
 wait_cells() {
-  local deadline=$((SECONDS + 20))
-  while ((SECONDS < deadline)); do
-    cells_text | grep -F -- "$1" >/dev/null && return 0
-    sleep 0.1
-  done
-  fail "the window never showed: $1 (it shows: $(cells_text | grep -v '^ *$' | head -5))"
+  wait_until 20 cells_show "$1" ||
+    fail "the window never showed: $1 (it shows: $(cells_text | grep -v '^ *$' | head -5))"
 }
 press() { xdotool key --window "$window" "$@"; }
 typed() { xdotool type --window "$window" "$1"; }
@@ -92,43 +84,41 @@ typed() { xdotool type --window "$window" "$1"; }
 # waits until the window shows NEXT. Keys that landed while the game was still
 # draining the keyboard are given again.
 answer() {
-  local prompt=$1 next=$2 tries=0
+  local prompt=$1 next=$2 round
   shift 2
   wait_cells "$prompt"
   "$@"
-  until cells_text | grep -F -- "$next" >/dev/null; do
-    sleep 0.2
-    tries=$((tries + 1))
-    if ((tries % 15 == 0)) && cells_text | grep -F -- "$prompt" >/dev/null; then "$@"; fi
-    if ((tries > 150)); then fail "the game did not move on from: $prompt"; fi
+  for ((round = 0; round < 10; ++round)); do
+    wait_until 3 cells_show "$next" && return 0
+    cells_show "$prompt" && "$@"
   done
-  return 0
+  fail "the game did not move on from: $prompt"
 }
 money() {
   typed 5
   press Return
 }
 # same_picture WHAT: a screenshot of the window shows the cells exactly; a
-# shot taken while the window was being drawn is taken again.
+# shot taken while the window was being drawn, or before it was, is taken
+# again.
+shot_shows_cells() {
+  cp "$REELIX_WINDOW_CELLS" "$work/cells.shot"
+  import -window root -depth 8 "rgb:$work/shot.rgb"
+  cmp -s "$REELIX_WINDOW_CELLS" "$work/cells.shot" || return 1
+  "$check" compare "$work/cells.shot" "$work/shot.rgb" 1600 1200 "$x" "$y" "$w" "$h" \
+    2>"$work/check.txt"
+}
 same_picture() {
-  local geometry x y w h tries
+  local geometry x y w h
   geometry=$(xdotool getwindowgeometry --shell "$window")
   x=$(sed -n 's/^X=//p' <<<"$geometry")
   y=$(sed -n 's/^Y=//p' <<<"$geometry")
   w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
   h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  for ((tries = 0; tries < 5; ++tries)); do
-    sleep 0.3
-    cp "$REELIX_WINDOW_CELLS" "$work/cells.shot"
-    import -window root -depth 8 "rgb:$work/shot.rgb"
-    cmp -s "$REELIX_WINDOW_CELLS" "$work/cells.shot" || continue
-    if "$check" compare "$work/cells.shot" "$work/shot.rgb" 1600 1200 "$x" "$y" "$w" "$h" \
-      2>"$work/check.txt"; then
-      echo "$1: the window shows the cells (${w}x${h})"
-      return 0
-    fi
-  done
-  fail "$1: the window does not show its cells: $(cat "$work/check.txt")"
+  : >"$work/check.txt"
+  wait_until 5 shot_shows_cells ||
+    fail "$1: the window does not show its cells: $(cat "$work/check.txt")"
+  echo "$1: the window shows the cells (${w}x${h})"
 }
 
 wait_cells "Welcome to my favorite casino"
@@ -147,12 +137,12 @@ same_picture "the summary"
 # rest of the key (its release), which xdotool reports as an X error.
 typed E 2>/dev/null || true
 
-status=0
-for ((i = 1; i <= 200; ++i)); do
-  kill -0 "$game" 2>/dev/null || break
-  ((i % 30 == 0)) && { typed E 2>/dev/null || true; }
-  sleep 0.1
+game_gone() { ! kill -0 "$game" 2>/dev/null; }
+for ((round = 0; round < 6; ++round)); do
+  wait_until 3 game_gone && break
+  typed E 2>/dev/null || true
 done
+status=0
 wait "$game" || status=$?
 ((status == 0)) || fail "the game ended with status $status: $(cat "$work/err.txt")"
 [[ ! -e "$work/empty/sltwheel.dat" && ! -e "$work/empty/smile.bat" ]] ||
@@ -173,20 +163,15 @@ wait_cells "or press M for more information"
 window=$(xdotool search --name '^Reelix$' | head -1)
 [[ -s $work/speech.pid ]] || fail "the speech command did not start: $(cat "$work/err.txt")"
 xdotool windowkill "$window"
-for ((i = 0; i < 100; ++i)); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.1
-done
+wait_until 10 game_gone || true
 status=0
 wait "$game" || status=$?
 ((status == 129)) || fail "a lost display ended the game with status $status: $(cat "$work/err.txt")"
 grep -q "lost the connection to its display" "$work/err.txt" ||
   fail "no note about the lost display: $(cat "$work/err.txt")"
 speech=$(cat "$work/speech.pid")
-for ((i = 0; i < 50; ++i)); do
-  kill -0 "$speech" 2>/dev/null || break
-  sleep 0.1
-done
+speech_gone() { ! kill -0 "$speech" 2>/dev/null; }
+wait_until 5 speech_gone || true
 if kill -0 "$speech" 2>/dev/null; then
   kill "$speech"
   fail "the speech command outlived the game"

@@ -1,3 +1,4 @@
+// The SDL devices: the speaker and the joysticks, with SDL2 loaded at run time.
 // The real speaker and joystick, on SDL2. Nothing of SDL is started before the
 // game's first screen: SDL is loaded beside it when sound is wanted, the audio
 // device is opened at the first tone (and closed again after a silence), and

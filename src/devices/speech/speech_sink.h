@@ -1,3 +1,4 @@
+// The speech device: the console device's text spoken, by speech-dispatcher or a command.
 // The speech sink: the console layer's ConsoleTextSink that gathers the
 // console-device text into utterances and hands them to a speech facility.
 //
@@ -24,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "console/host.h"
 #include "commands/pager.h"
+#include "console/host.h"
 #include "devices/speech/speech_backend.h"
 #include "devices/speech/speechd_backend.h"
 #include "devices/speech/utterances.h"

@@ -1,3 +1,4 @@
+// The headless host: a virtual machine for the tests and the tools.
 // A host with nothing real behind it: a virtual screen, a virtual clock that
 // jumps ahead whenever the game would wait, scripted keys and joystick, and logs
 // of tones, bells, commands and console-device text. Whole visits run in

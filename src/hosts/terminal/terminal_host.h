@@ -1,3 +1,4 @@
+// The terminal host: the terminal's settings, signals, probe, frame writer and key decoder.
 // The real host: the controlling terminal, drawn with our own diffing writer,
 // read through the key decoder, with the steady clock and the local time of day.
 #pragma once

@@ -1,3 +1,4 @@
+// The web host: the game in a web page, with the page's side of every call in page/.
 // The host of a web page: the game's screen on a canvas, the page's keyboard,
 // its monotonic clock, the speaker through Web Audio, the Gamepad API as the
 // joystick and the console device's text through the browser's speech

@@ -1,3 +1,4 @@
+// The window host: the game in an SDL window of its own, its keys and its scaler.
 // The game in a window of its own: the 80 x 25 cells drawn as the PC's VGA
 // text mode draws them, shown 4:3, sharp, at whole-number sizes; keys from the
 // window; the steady clock and the local time of day.
