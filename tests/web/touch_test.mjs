@@ -38,8 +38,10 @@ const layout = (page) => page.evaluate(() => {
     boxes: [box(document.getElementById('screen')), ...[...document.querySelectorAll('#prompt-keys button')].map(box)],
   };
 });
-const fullScreen = (page) => page.evaluate(() =>
-  ({ on: !!document.fullscreenElement, label: document.getElementById('fullscreen').textContent }));
+const fullScreen = (page) => page.evaluate(() => !!document.fullscreenElement);
+// Waits until the page is in full screen (or out of it) and its button says so.
+const inFullScreen = (page, on) => page.waitForFunction((on) => !!document.fullscreenElement === on &&
+  document.getElementById('fullscreen').textContent === (on ? 'Leave full screen' : 'Full screen'), {}, on);
 
 test('a visit by touch', async (t) => {
   const page = await openCasino(b, { speech: 'none' }, await b.newPage(PHONE));
@@ -63,33 +65,31 @@ test('a visit by touch', async (t) => {
 
   await t.test('full screen by its button, by a double tap and by a double click', async () => {
     await tapButtonById(page, 'fullscreen');
-    await page.waitForFunction(() => !!document.fullscreenElement);
-    assert.deepEqual(await fullScreen(page), { on: true, label: 'Leave full screen' });
+    await inFullScreen(page, true);
     await tapButtonById(page, 'fullscreen');
-    await page.waitForFunction(() => !document.fullscreenElement);
-    assert.deepEqual(await fullScreen(page), { on: false, label: 'Full screen' });
+    await inFullScreen(page, false);
     // Two taps far apart in time are two taps.
     await page.tap('#screen');
     await sleep(500);
     await page.tap('#screen');
     await sleep(300);
-    assert.equal((await fullScreen(page)).on, false);
+    assert.equal(await fullScreen(page), false);
     await page.tap('#screen');
     await page.tap('#screen');
-    await page.waitForFunction(() => !!document.fullscreenElement);
+    await inFullScreen(page, true);
     // A double tap never leaves it: quick taps are the game's Enters too.
     await sleep(400);
     await page.tap('#screen');
     await page.tap('#screen');
     await sleep(300);
-    assert.equal((await fullScreen(page)).on, true);
+    assert.equal(await fullScreen(page), true);
     await tapButtonById(page, 'fullscreen');
-    await page.waitForFunction(() => !document.fullscreenElement);
+    await inFullScreen(page, false);
     // A mouse's double click goes in and out.
     await page.click('#screen', { count: 2 });
-    await page.waitForFunction(() => !!document.fullscreenElement);
+    await inFullScreen(page, true);
     await page.click('#screen', { count: 2 });
-    await page.waitForFunction(() => !document.fullscreenElement);
+    await inFullScreen(page, false);
     await waitForScreen(page, 'greets you at the door');
   });
 
