@@ -55,6 +55,8 @@ const sizes = [
   { name: 'desktop 1280x800', width: 1280, height: 800, deviceScaleFactor: 1 },
   { name: 'phone 390x844 at 3 device pixels a CSS pixel', width: 390, height: 844, deviceScaleFactor: 3,
     isMobile: true, hasTouch: true },
+  { name: 'phone held sideways, 844x390 at 3', width: 844, height: 390, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true },
 ];
 const b = await launch(engine, dir);
 for (const size of sizes) {

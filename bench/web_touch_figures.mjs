@@ -2,8 +2,9 @@
 // transfer size (the first load, and everything the service worker keeps),
 // the door's first picture after navigation on a desktop and in a phone's
 // emulation (beside each, the page's own DOMContentLoaded, the floor), and the
-// onset of the coin's first tone after a tap on the picture beside the same
-// after the Enter key.
+// coin's first tone after a tap on the picture beside the same after the
+// Enter key: when the game asks the page for it, and (where an audio context
+// runs) its scheduled onset.
 //
 //   node bench/web_touch_figures.mjs SITEDIR [ENGINE]
 import { readFileSync } from 'node:fs';
@@ -68,19 +69,29 @@ try {
       window.onsets.push(performance.now() + (when - this.context.currentTime) * 1000 - window.inputAt);
       return start.call(this, when);
     };
+    window.asked = [];
+    const tone = ReelixPage.tone;
+    ReelixPage.tone = function (...args) {
+      window.asked.push(performance.now() - window.inputAt);
+      return tone.apply(this, args);
+    };
   });
   const onsets = { tap: [], key: [] };
+  const asked = { tap: [], key: [] };
   for (let i = 0; i < 10; i++) {
     const how = i % 2 ? 'key' : 'tap';
-    await page.evaluate(() => { window.onsets.length = 0; });
+    await page.evaluate(() => { window.onsets.length = 0; window.asked.length = 0; });
     if (how === 'tap') await page.tap('#screen');
     else await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to pull the arm');
-    const o = await page.evaluate(() => window.onsets[0]);
-    if (o !== undefined) onsets[how].push(o);
+    const o = await page.evaluate(() => [window.onsets[0], window.asked[0]]);
+    if (o[0] !== undefined) onsets[how].push(o[0]);
+    if (o[1] !== undefined) asked[how].push(o[1]);
     await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to insert coin');
   }
+  console.log(`${engine} coin tone asked for after input: tap ${median(asked.tap).toFixed(1)} ms, ` +
+    `Enter ${median(asked.key).toFixed(1)} ms (medians of ${asked.tap.length} and ${asked.key.length})`);
   if (onsets.tap.length && onsets.key.length)
     console.log(`${engine} tone onset after input: tap ${median(onsets.tap).toFixed(1)} ms, ` +
       `Enter ${median(onsets.key).toFixed(1)} ms (medians of ${onsets.tap.length} and ${onsets.key.length}; ` +

@@ -53,7 +53,9 @@ async function fileFor(root, url) {
   return real;
 }
 
-export async function serve(dir, port = 0) {
+// `cacheControl` is what browsers are told about keeping files: by default
+// they ask again every time (a test may play a host that lets them keep files).
+export async function serve(dir, port = 0, { cacheControl = 'no-cache' } = {}) {
   const root = await realpath(dir);
   const hosts = new Set();
   const server = createServer(async (req, res) => {
@@ -77,7 +79,7 @@ export async function serve(dir, port = 0) {
       res.writeHead(200, {
         'Content-Type': TYPES[extname(file)] || 'application/octet-stream',
         'Content-Length': info.size,
-        'Cache-Control': 'no-cache',
+        'Cache-Control': cacheControl,
         'X-Content-Type-Options': 'nosniff',
       });
       if (req.method === 'HEAD') {

@@ -1,5 +1,5 @@
 // axe-core finds no accessibility fault on the page at the door, in the
-// cabinet and at the summary, on a desktop and on a phone.
+// cabinet and at the summary, on a desktop and on a phone held either way.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -23,7 +23,8 @@ async function faults(page) {
 }
 
 test('no accessibility faults', async (t) => {
-  for (const [name, viewport] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+  const SIDEWAYS = { ...PHONE, width: 844, height: 390 };
+  for (const [name, viewport] of [['desktop', DESKTOP], ['phone', PHONE], ['phone held sideways', SIDEWAYS]]) {
     await t.test(name, async () => {
       const page = await openCasino(b, { speech: 'none' }, await b.newPage(viewport));
       assert.deepEqual(await faults(page), [], 'at the door');

@@ -145,10 +145,11 @@ export async function press(page, ...keys) {
 // Stand-ins the tests put into the page before it loads: speech synthesis that
 // records what it is given, audio contexts that are counted and whose
 // oscillators record when they are scheduled (they still play, muted), and a
-// gamepad list the test moves. `stored` sets more of the page's settings.
+// gamepad list the test moves. `stored` sets more of the page's settings;
+// speech null stores no speech choice (a first visit).
 export function standIns({ speech = 'voice', stored = {} } = {}) {
   return `(${function (speech, stored) {
-      localStorage.setItem('reelix.speech', speech);
+      if (speech !== null) localStorage.setItem('reelix.speech', speech);
       for (const [key, value] of Object.entries(stored)) localStorage.setItem('reelix.' + key, value);
       window.recorded = { said: [], cancels: 0, oscillators: [], live: [], contexts: [] };
       // Every audio context the page makes.

@@ -1,6 +1,7 @@
 // Speech on the page follows the routing table: the channel's texts reach the
 // chosen facility (the browser's voice or the live region of a screen reader),
-// T silences only the prompts, and with "none" nothing is said at all.
+// T silences only the prompts, and with "none" (where a first visit starts)
+// nothing is said at all.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import { isVisible, launch, sleep, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
@@ -73,10 +74,16 @@ test('speech follows the routing table', async (t) => {
     await page.close();
   });
 
-  await t.test('the choice on the page is remembered', async () => {
-    const page = await openCasino(b, { speech: 'none' });
-    await page.select('#speech', 'voice');
-    assert.equal(await page.evaluate(() => localStorage.getItem('reelix.speech')), 'voice');
+  await t.test('a first visit says nothing until a choice is made, and the choice is remembered', async () => {
+    const page = await openCasino(b, { speech: null });
+    assert.equal(await page.$eval('#speech', (e) => e.value), 'none');
+    assert.deepEqual(await page.evaluate(() => [window.recorded.said.length, window.recorded.live.length]), [0, 0]);
+    await page.select('#speech', 'reader');
+    assert.equal(await page.evaluate(() => localStorage.getItem('reelix.speech')), 'reader');
+    await page.reload();
+    await waitForScreen(page, 'greets you at the door');
+    assert.equal(await page.$eval('#speech', (e) => e.value), 'reader');
+    await page.waitForFunction(() => window.recorded.live.some((u) => u.includes('greets you at the door')));
     await page.close();
   });
 });

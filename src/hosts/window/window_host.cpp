@@ -80,7 +80,7 @@ void unwatchXConnection() {
   setXIoErrorHandler = nullptr;
 }
 
-// The biggest whole-number size that fits the desktop with room to spare.
+// The biggest multiple of 720 x 540 that fits the desktop with room to spare.
 void startSize(int& w, int& h) {
   w = 720;
   h = 540;

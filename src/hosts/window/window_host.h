@@ -1,7 +1,8 @@
 // The window host: the game in an SDL window of its own, its keys and its scaler.
 // The game in a window of its own: the 80 x 25 cells drawn as the PC's VGA
-// text mode draws them, shown 4:3, sharp, at whole-number sizes; keys from the
-// window; the steady clock and the local time of day.
+// text mode draws them, shown 4:3 (columns a whole number of pixels wide, rows
+// enlarged sharp bilinear); keys from the window; the steady clock and the
+// local time of day.
 //
 // The window is drawn again only when the picture changes: the game shows a
 // new screen, a blink or cursor phase flips, or the window is resized or

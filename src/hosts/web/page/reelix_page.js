@@ -169,12 +169,29 @@ var ReelixPage = (function () {
     const keep = $('prompt-keys').offsetHeight + 8;
     const top = box.getBoundingClientRect().top + window.scrollY;
     const w = box.clientWidth;
-    const h = window.innerHeight - (side ? 8 : Math.min(top, window.innerHeight / 3)) - keep - 8;
+    const high = viewport().h;
+    const h = high - (side ? 8 : Math.min(top, high / 3)) - keep - 8;
     return { w: Math.max(w, 80), h: Math.max(h, 60) };
   }
+  // What shows of the page, less its scroll bars (a phone's browser widens
+  // window.innerWidth to take in whatever sticks out of the page).
+  function viewport() {
+    const d = document.documentElement;
+    return { w: d.clientWidth || window.innerWidth, h: d.clientHeight || window.innerHeight };
+  }
+  // Sizing the picture can make scroll bars come or go, and with them the
+  // room: it is sized again until the room stays.
   function fit() {
-    document.body.classList.toggle('side', window.innerWidth > window.innerHeight * 1.3 &&
-      window.innerHeight < 600);
+    for (let i = 0; i < 3; i++) {
+      const before = viewport();
+      fitOnce();
+      const after = viewport();
+      if (after.w === before.w && after.h === before.h) return;
+    }
+  }
+  function fitOnce() {
+    const v = viewport();
+    document.body.classList.toggle('side', v.w > v.h * 1.3 && v.h < 600);
     const dpr = window.devicePixelRatio || 1;
     const r = room();
     const most = Math.floor(Math.min(r.w * dpr, (r.h * dpr * 4) / 3));
@@ -340,10 +357,17 @@ var ReelixPage = (function () {
     play(hz, t0, t1);
     chainEndNs = endNs;
     chainEndTime = t1;
-    // The win's chimes are felt too, on a device that can, while sound is on.
-    if (hz === 1555 && volume > 0 && navigator.vibrate)
-      navigator.vibrate(Math.round((endNs - startNs) / 1e6));
     if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
+  }
+  // The win's chimes are felt too, on a device that can, while the sound is
+  // on (whether or not the browser lets the page sound yet). A chime's tone is
+  // a few milliseconds, shorter than a motor can make felt: each one buzzes
+  // for a short while, and a chime that follows within it carries it on.
+  const CHIME_HZ = 1555;
+  const BUZZ_MS = 40;
+  let buzzed = false;
+  function feel(hz) {
+    if (hz === CHIME_HZ && volume > 0 && navigator.vibrate) buzzed = navigator.vibrate(BUZZ_MS) || buzzed;
   }
   function play(hz, t0, t1) {
     const osc = square();
@@ -370,10 +394,13 @@ var ReelixPage = (function () {
       });
   }
   page.tone = guarded(function (hz, startNs, endNs) {
+    feel(hz);
     whenRunning(() => place(hz, startNs, endNs), endNs / 1e6);
   });
   page.stopTones = guarded(function () {
     waiting.length = 0;
+    if (buzzed) navigator.vibrate(0);
+    buzzed = false;
     if (!audio) return;
     const now = audio.currentTime;
     for (const osc of sounding) osc.stop(now);
@@ -503,12 +530,30 @@ var ReelixPage = (function () {
     if (e.pointerType === 'mouse') return;
     const o = page.offered;
     if (o.kind === 'any' || (o.kind === 'keys' && o.keys.includes('\r'))) pushKey(13);
+    doubleTap(e);
+  }
+  // A second tap close by, soon after the first, also asks for full screen.
+  // It only ever enters it: taps in quick succession are the game's Enters
+  // too (a coin and the arm), and must not take the page in and out.
+  const DOUBLE_TAP_MS = 350;
+  const DOUBLE_TAP_PX = 40;
+  let lastTap = null;
+  function doubleTap(e) {
+    const t = lastTap;
+    lastTap = { at: e.timeStamp, x: e.clientX, y: e.clientY };
+    if (!t || e.timeStamp - t.at > DOUBLE_TAP_MS ||
+        Math.hypot(e.clientX - t.x, e.clientY - t.y) > DOUBLE_TAP_PX) return;
+    lastTap = null;
+    if (!document.fullscreenElement) fullScreen();
   }
   const fullScreen = guarded(function () {
     const el = document.documentElement;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (el.requestFullscreen) el.requestFullscreen().catch(() => {});
   });
+  function fullScreenChanged() {
+    $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  }
 
   // ---- the joystick: the first two gamepads as joysticks A and B
   let heldBefore = 0;
@@ -667,8 +712,13 @@ var ReelixPage = (function () {
     canvas.addEventListener('pointermove', touchMove);
     canvas.addEventListener('pointerup', touchEnd);
     canvas.addEventListener('pointercancel', (e) => { if (e.pointerId === touchStick.id) touchEnd(e); });
-    canvas.addEventListener('dblclick', fullScreen);
+    // A mouse's double click toggles full screen; a finger's double tap is
+    // seen by the taps themselves (a browser may or may not make it a click).
+    let lastPointer = 'mouse';
+    canvas.addEventListener('pointerup', (e) => { lastPointer = e.pointerType; }, true);
+    canvas.addEventListener('dblclick', () => { if (lastPointer === 'mouse') fullScreen(); });
     $('fullscreen').addEventListener('click', fullScreen);
+    document.addEventListener('fullscreenchange', fullScreenChanged);
     const speechChoice = $('speech');
     speechChoice.value = speechMode;
     speechChoice.addEventListener('change', () => {
