@@ -11,6 +11,15 @@ void CellScreen::fillRows(int firstRow, int lastRow, Cell c) {
     for (int col = 1; col <= kCols; ++col) at(r, col) = c;
 }
 
+void CellScreen::copyRows(const CellScreen& from, std::uint32_t rows) {
+  if (rows == kAllRows) {
+    cells_ = from.cells_;
+    return;
+  }
+  for (int r = 1; rows != 0; ++r, rows >>= 1)
+    if (rows & 1u) std::copy_n(&from.at(r, 1), kCols, &at(r, 1));
+}
+
 void CellScreen::scrollUp(std::uint8_t attr) {
   std::copy(cells_.begin() + kCols, cells_.end(), cells_.begin());
   fillRows(kRows, kRows, Cell{' ', attr});
