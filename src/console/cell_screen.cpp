@@ -1,6 +1,7 @@
 #include "console/cell_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -12,12 +13,13 @@ void CellScreen::fillRows(int firstRow, int lastRow, Cell c) {
 }
 
 void CellScreen::copyRows(const CellScreen& from, std::uint32_t rows) {
+  if (&from == this) return;
   if (rows == kAllRows) {
     cells_ = from.cells_;
     return;
   }
   for (int r = 1; rows != 0; ++r, rows >>= 1)
-    if (rows & 1u) std::copy_n(&from.at(r, 1), kCols, &at(r, 1));
+    if (rows & 1u) std::memcpy(&at(r, 1), &from.at(r, 1), sizeof(Cell) * kCols);
 }
 
 void CellScreen::scrollUp(std::uint8_t attr) {
