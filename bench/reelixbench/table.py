@@ -323,7 +323,7 @@ def window_rows(t, window):
               "%s%% of a core, %s wake-ups/s, %d thread(s); %s x the peer"
               % (span(g["cpu_pct"], "%.4f"), span(g["wakeups_per_s"]), g["threads"], span(r)),
               "<= 1.5x the peer", judge(r, 1.5))
-        t.add("  the SDL peer beside it (window surface, blinks every 4 ticks)",
+        t.add("  the SDL peer beside it (window surface, the marquee's 35 lights)",
               "%s%% of a core, %s wake-ups/s, %d thread(s)"
               % (span(p["cpu_pct"], "%.4f"), span(p["wakeups_per_s"]), p["threads"]),
               "(the peer)", None)

@@ -94,6 +94,27 @@ void printNotes(EndNotes notes, std::unique_ptr<speech::SpeechSink>& speechSink,
   printEndNotes(notes, folder, samples);
 }
 
+// The keys, and the first of them starts loading SDL for the sound: the door,
+// where the game waits for it, sounds no tone, so its screen holds none of
+// SDL's libraries, and the first tone comes screens later.
+class FirstKeyLoadsSound final : public KeySource {
+ public:
+  FirstKeyLoadsSound(KeySource& keys, SdlDevices& devices) : keys_(keys), devices_(devices) {}
+  std::optional<std::string> pollKey() override {
+    std::optional<std::string> key = keys_.pollKey();
+    if (key && !loading_) {
+      loading_ = true;
+      devices_.loadSoon();
+    }
+    return key;
+  }
+
+ private:
+  KeySource& keys_;
+  SdlDevices& devices_;
+  bool loading_ = false;
+};
+
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
                    std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
   const PlayFolder folder = enterFolder(samples);
@@ -109,8 +130,8 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   Display& display = ownCommands ? static_cast<Display&>(*ownCommands) : *terminal;
   CommandRunner& commands =
       ownCommands ? static_cast<CommandRunner&>(*ownCommands) : terminalCommands;
-  Host host{display,           *terminal, *terminal,  *devices.speaker,
-            *devices.joystick, commands,  *speechSink};
+  FirstKeyLoadsSound keys(*terminal, devices);
+  Host host{display, keys, *terminal, *devices.speaker, *devices.joystick, commands, *speechSink};
   EndNotes notes;
   int status = play(host, notes.error);
   terminal->restore();
@@ -138,6 +159,8 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
     return 1;
   }
   SdlDevices devices = openSdlDevices(*window);
+  // The window has loaded SDL already.
+  devices.loadSoon();
   window->setBellSpeaker(devices.speaker.get());
   window->setDeviceEvents(devices.takeDeviceEvents);
   // The help document's pages are spoken as they are shown.

@@ -1,6 +1,7 @@
 #include "console/cell_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -9,6 +10,16 @@ namespace reelix {
 void CellScreen::fillRows(int firstRow, int lastRow, Cell c) {
   for (int r = firstRow; r <= lastRow; ++r)
     for (int col = 1; col <= kCols; ++col) at(r, col) = c;
+}
+
+void CellScreen::copyRows(const CellScreen& from, std::uint32_t rows) {
+  if (&from == this) return;
+  if (rows == kAllRows) {
+    cells_ = from.cells_;
+    return;
+  }
+  for (int r = 1; rows != 0; ++r, rows >>= 1)
+    if (rows & 1u) std::memcpy(&at(r, 1), &from.at(r, 1), sizeof(Cell) * kCols);
 }
 
 void CellScreen::scrollUp(std::uint8_t attr) {

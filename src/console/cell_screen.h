@@ -37,7 +37,13 @@ class CellScreen {
   const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
   Cell& at(int row, int col) { return cells_[index(row, col)]; }
 
+  // Row r is bit r - 1 of a set of rows.
+  static constexpr std::uint32_t kAllRows = (1u << kRows) - 1;
+  static constexpr std::uint32_t rowBit(int row) { return 1u << (row - 1); }
+
   void fillRows(int firstRow, int lastRow, Cell c);
+  // Copies the given rows of another screen.
+  void copyRows(const CellScreen& from, std::uint32_t rows);
   // Moves rows 2..25 up by one and blanks row 25 in the given attribute.
   void scrollUp(std::uint8_t attr);
 

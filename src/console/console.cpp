@@ -35,8 +35,9 @@ bool Console::serviceEvents() {
 
 void Console::flush() {
   if (dirty_) {
-    host_.display.present(screen_, cursor());
+    host_.display.presentRows(screen_, cursor(), changedRows_);
     dirty_ = false;
+    changedRows_ = 0;
   }
 }
 
@@ -84,6 +85,7 @@ void Console::clearScreen() {
   serviceEvents();
   idle_.other();
   screen_.fillRows(1, 24, Cell{' ', attr_});
+  changedRows_ |= CellScreen::kAllRows & ~CellScreen::rowBit(CellScreen::kRows);
   row_ = 1;
   col_ = 1;
   dirty_ = true;
@@ -110,6 +112,7 @@ void Console::lineEndOnScreen() {
   col_ = 1;
   if (row_ == CellScreen::kRows) {
     screen_.scrollUp(attr_);
+    changedRows_ = CellScreen::kAllRows;
   } else {
     ++row_;
   }
@@ -121,22 +124,42 @@ void Console::putScreenChar(std::uint8_t ch, bool keepColour) {
   Cell& c = screen_.at(row_, col_);
   c.ch = ch;
   if (!keepColour) c.attr = attr_;
+  changedRows_ |= CellScreen::rowBit(row_);
   ++col_;
   dirty_ = true;
+}
+
+void Console::putScreenText(std::string_view text, bool keepColour) {
+  while (!text.empty()) {
+    if (col_ > CellScreen::kCols) lineEndOnScreen();
+    const std::size_t run =
+        std::min(text.size(), static_cast<std::size_t>(CellScreen::kCols + 1 - col_));
+    Cell* c = &screen_.at(row_, col_);
+    if (keepColour) {
+      for (std::size_t i = 0; i < run; ++i) c[i].ch = static_cast<std::uint8_t>(text[i]);
+    } else {
+      const std::uint8_t attr = attr_;
+      for (std::size_t i = 0; i < run; ++i) c[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
+    }
+    changedRows_ |= CellScreen::rowBit(row_);
+    col_ += static_cast<int>(run);
+    text.remove_prefix(run);
+    dirty_ = true;
+  }
 }
 
 void Console::writeTo(int target, std::string_view text, bool lineEnd) {
   serviceEvents();
   idle_.other();
   if (target == kScreen) {
-    for (char ch : text) putScreenChar(static_cast<std::uint8_t>(ch), false);
+    putScreenText(text, false);
     if (lineEnd) lineEndOnScreen();
     return;
   }
   if (files_.outputIsConsole(target)) {
     // The console device puts characters on the screen at the cursor and
     // leaves every cell's colour as it was.
-    for (char ch : text) putScreenChar(static_cast<std::uint8_t>(ch), true);
+    putScreenText(text, true);
     if (lineEnd) lineEndOnScreen();
     host_.consoleText.write(text);
     if (lineEnd) host_.consoleText.write("\r\n");
@@ -216,6 +239,7 @@ void Console::echoLine(int startRow, int startCol, const std::string& typed,
       col_ = 1;
     }
     screen_.at(row_, col_) = Cell{' ', attr_};
+    changedRows_ |= CellScreen::rowBit(row_);
     ++col_;
   }
   row_ = endRow;
@@ -244,6 +268,7 @@ std::string Console::readLine() {
       int lastRow = startRow + cells / CellScreen::kCols;
       while (lastRow > CellScreen::kRows) {
         screen_.scrollUp(attr_);
+        changedRows_ = CellScreen::kAllRows;
         --startRow;
         --lastRow;
       }

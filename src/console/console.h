@@ -111,6 +111,8 @@ class Console {
   // Delivers latched trigger presses; true when a handler ran.
   bool serviceEvents();
   void putScreenChar(std::uint8_t ch, bool keepColour);
+  // Each byte as putScreenChar puts it, a row's run of cells at a time.
+  void putScreenText(std::string_view text, bool keepColour);
   void lineEndOnScreen();
   void writeTo(int target, std::string_view text, bool lineEnd);
   void waitForTone();
@@ -129,6 +131,8 @@ class Console {
   int col_ = 1;
   bool cursorVisible_ = false;
   bool dirty_ = true;
+  // The rows of screen_ changed since the last present (CellScreen::rowBit).
+  std::uint32_t changedRows_ = CellScreen::kAllRows;
   Generator generator_;
   std::int64_t toneEndNs_ = 0;
   FileTable files_;

@@ -38,6 +38,12 @@ class Display {
   // Make the host's display show this screen. Called at every point where the
   // game waits, and only then, so a host may send just what changed.
   virtual void present(const CellScreen& screen, CursorState cursor) = 0;
+  // The same, told which rows may differ from the screen this display was last
+  // given (bit r - 1 for row r): a host that keeps a copy may copy only those.
+  virtual void presentRows(const CellScreen& screen, CursorState cursor,
+                           std::uint32_t /*changedRows*/) {
+    present(screen, cursor);
+  }
   // The console's audible alert.
   virtual void bell() = 0;
   // True when neither standard input nor standard output is redirected.

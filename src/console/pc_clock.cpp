@@ -1,6 +1,7 @@
 #include "console/pc_clock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -18,7 +19,13 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 std::int64_t tickAt(std::int64_t ns) {
   if (ns < 0) ns = 0;
-  return static_cast<std::int64_t>(static_cast<Wide>(ns) * kTimerHz / (kDivisor * kNsPerSecond));
+  // The divisor is a power of two times a second's nanoseconds: shifting
+  // first leaves a 64-bit division for any time of day (a 128-bit one is a
+  // call into the compiler's library).
+  const Wide shifted = (static_cast<Wide>(ns) * kTimerHz) >> 16;
+  static_assert(kDivisor == 1 << 16);
+  if (shifted <= INT64_MAX) return static_cast<std::int64_t>(shifted) / kNsPerSecond;
+  return static_cast<std::int64_t>(shifted / kNsPerSecond);
 }
 
 std::int64_t tickStartNs(std::int64_t tick) {
@@ -27,6 +34,8 @@ std::int64_t tickStartNs(std::int64_t tick) {
 }
 
 std::int64_t hundredthsAt(std::int64_t tick) {
+  if (tick >= 0 && tick <= INT64_MAX / (kDivisor * 100))
+    return tick * kDivisor * 100 / kTimerHz % (86'400 * 100);
   Wide h = static_cast<Wide>(tick) * kDivisor * 100 / kTimerHz;
   return static_cast<std::int64_t>(h) % (86'400 * 100);
 }

@@ -29,15 +29,14 @@ void TriggerEvents::reset() {
   for (auto& h : handler_) h = nullptr;
 }
 
-bool TriggerEvents::service() {
-  if (on_ != 0) {
-    std::int64_t tick = pcclock::tickAt(clock_.timeOfDayNs());
-    if (tick != lastTick_) {
-      lastTick_ = tick;
-      Joystick::Buttons b = joystick_.takeButtons();
-      latch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & on_);
-    }
+bool TriggerEvents::serviceOn() {
+  const std::int64_t tick = pcclock::tickAt(clock_.timeOfDayNs());
+  if (tick != lastTick_) {
+    lastTick_ = tick;
+    Joystick::Buttons b = joystick_.takeButtons();
+    latch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & on_);
   }
+  if ((latch_ & on_) == 0) return false;
   bool ran = false;
   for (int i = 0; i < 4; ++i) {
     std::uint8_t bit = static_cast<std::uint8_t>(1u << i);

@@ -29,10 +29,14 @@ class TriggerEvents {
 
   // Called between two steps of the game: looks at the buttons when a tick
   // has begun since the last look, and runs the handler of every event that
-  // is on and whose button was seen pressed. True when a handler ran.
-  bool service();
+  // is on and whose button was seen pressed. True when a handler ran. With
+  // every event off (the usual case, asked before every console service)
+  // there is nothing to look at.
+  bool service() { return on_ != 0 && serviceOn(); }
 
  private:
+  bool serviceOn();
+
   Clock& clock_;
   Joystick& joystick_;
   std::int64_t lastTick_ = -1;

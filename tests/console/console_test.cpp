@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/pc_clock.h"
@@ -37,6 +39,56 @@ TEST_F(ConsoleTest, ConsoleDeviceKeepsEachCellsColour) {
   con.printText(1, "dime", false);
   con.printText(1, " slot machine.", true);
   EXPECT_EQ(con.screen().bytes(2, 5, 38), "You chose to play a dime slot machine.");
+}
+
+// The headless host copies only the rows the console says have changed: after
+// every kind of change, what it shows is the console's screen.
+TEST_F(ConsoleTest, ThePresentedScreenFollowsEveryKindOfChange) {
+  con.openFile(1, "con", FileMode::Output);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"a row", [&] { con.moveCursor(3, 10), con.printText(kScreen, "row three", false); }},
+      {"past the last column",
+       [&] { con.moveCursor(7, 75), con.printText(kScreen, "wraps onto eight", false); }},
+      {"the console device", [&] { con.moveCursor(9, 1), con.printText(1, "device", true); }},
+      {"a scroll",
+       [&] {
+         con.moveCursor(25, 1);
+         con.printText(kScreen, "bottom", true);
+       }},
+      {"another screen between",
+       [&] {
+         host.present(CellScreen{}, {});
+         con.moveCursor(12, 1);
+         con.printText(kScreen, "x", false);
+       }},
+      {"a clear", [&] { con.setColour(7, 1), con.clearScreen(); }},
+      {"a line typed, shortened and scrolled",
+       [&] {
+         con.moveCursor(25, 70);
+         // Ten keys at a time, as the keyboard's buffer takes them.
+         std::vector<std::string> chunks = {"7777777777", "7777777777", "7777777777", "\b\b\b\r"};
+         host.onIdle = [&] {
+           if (chunks.empty()) return false;
+           host.type(chunks.front());
+           chunks.erase(chunks.begin());
+           return true;
+         };
+         EXPECT_EQ(con.readLine(), std::string(27, '7'));
+         host.onIdle = nullptr;
+       }},
+      {"a fatal report",
+       [&] {
+         host.pushKeyLater("k", 1'000'000'000);
+         con.reportFatal({Failure::FileNotFound, "here"});
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    con.flush();
+    EXPECT_EQ(host.presented().text(), con.screen().text());
+    EXPECT_TRUE(host.presented() == con.screen());
+  }
 }
 
 TEST_F(ConsoleTest, ClearScreenLeavesRow25AndUsesTheCurrentColour) {

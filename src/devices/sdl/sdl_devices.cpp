@@ -68,6 +68,10 @@ SdlDevices::~SdlDevices() {
   if (loader.joinable()) loader.join();
 }
 
+void SdlDevices::loadSoon() {
+  if (soundWanted && !loader.joinable()) loader = std::thread([] { sdlLibrary(); });
+}
+
 std::string SdlDevices::notes() const {
   std::string out;
   for (const std::string* note : {&audioNote, &volumeNote})
@@ -98,8 +102,7 @@ SdlDevices openSdlDevices(Clock& clock) {
     SdlSpeaker::Options options;
     options.volume = volume;
     d.speaker = SdlSpeaker::openOnFirstTone(clock, options);
-    // The first tone then finds SDL loaded.
-    d.loader = std::thread([] { sdlLibrary(); });
+    d.soundWanted = true;
   }
   auto joystick = std::make_unique<JoystickOnFirstReading>();
   JoystickOnFirstReading* j = joystick.get();

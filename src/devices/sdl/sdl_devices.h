@@ -1,9 +1,10 @@
 // The SDL devices: the speaker and the joysticks, with SDL2 loaded at run time.
 // The real speaker and joystick, on SDL2. Nothing of SDL is started before the
-// game's first screen: SDL is loaded beside it when sound is wanted, the audio
-// device is opened at the first tone (and closed again after a silence), and
-// the joystick is started when the game first reads the stick. Print the notes
-// (if any) on standard error once the terminal has been given back.
+// game's first screen: SDL is loaded when loadSoon is called, on a thread of its
+// own, when sound is wanted; the audio device is opened at the first tone (and
+// closed again after a silence), and the joystick is started when the game
+// first reads the stick. Print the notes (if any) on standard error once the
+// terminal has been given back.
 #pragma once
 
 #include <functional>
@@ -31,10 +32,16 @@ struct SdlDevices {
   // reads the rest (nothing until the joystick has been started).
   std::function<void()> takeDeviceEvents;
 
-  std::thread loader;       // loads SDL beside the first screen
-  std::string volumeNote;   // REELIX_VOLUME was not a number
-  std::string audioNote;    // REELIX_AUDIO was not understood
-  bool soundAsked = false;  // REELIX_AUDIO=on, or a REELIX_VOLUME given
+  // Starts loading SDL beside the game when sound is wanted, once, so that the
+  // first tone finds it loaded (it takes some 7 ms, and a tone must sound
+  // within 30); a tone that comes first loads it itself.
+  void loadSoon();
+
+  bool soundWanted = false;  // REELIX_AUDIO is not none and the volume not 0
+  std::thread loader;        // loads SDL
+  std::string volumeNote;    // REELIX_VOLUME was not a number
+  std::string audioNote;     // REELIX_AUDIO was not understood
+  bool soundAsked = false;   // REELIX_AUDIO=on, or a REELIX_VOLUME given
 };
 
 // Settings from the environment: REELIX_AUDIO=none plays without sound, and

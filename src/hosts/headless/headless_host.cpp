@@ -69,7 +69,13 @@ Joystick::Buttons HeadlessHost::takeButtons() {
 }
 
 void HeadlessHost::present(const CellScreen& screen, CursorState cursor) {
-  presented_ = screen;
+  presentRows(screen, cursor, CellScreen::kAllRows);
+}
+
+void HeadlessHost::presentRows(const CellScreen& screen, CursorState cursor,
+                               std::uint32_t changedRows) {
+  presented_.copyRows(screen, &screen == presentedFrom_ ? changedRows : CellScreen::kAllRows);
+  presentedFrom_ = &screen;
   presentedCursor_ = cursor;
   ++presents;
 }

@@ -95,6 +95,8 @@ class HeadlessHost final : public Display,
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;
+  void presentRows(const CellScreen& screen, CursorState cursor,
+                   std::uint32_t changedRows) override;
   void bell() override;
   bool interactive() const override { return interactiveConsole; }
   void noteFatal(std::string_view text) override { fatalNote = std::string(text); }
@@ -134,6 +136,9 @@ class HeadlessHost final : public Display,
   std::uint8_t pressed_ = 0;
   std::uint8_t held_ = 0;
   CellScreen presented_;
+  // The screen presented last: only a screen presented again may be copied a
+  // few rows at a time.
+  const CellScreen* presentedFrom_ = nullptr;
   CursorState presentedCursor_;
   std::string pendingUtterance_;
   int idleSleeps_ = 0;
