@@ -224,12 +224,26 @@ TEST_F(DiskSpeakerTest, StopSilencesWhatIsSoundingAndWaiting) {
   std::int64_t t = clock.monotonicNs();
   speaker->tone(400, t, t + 2'000'000'000);
   speaker->tone(500, t + 2'000'000'000, t + 4'000'000'000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The disk driver writes at the pace of real time, and later on a loaded
+  // machine: stop once the 400 Hz tone is on disk (long before the 500 Hz one
+  // is due), and look once the silence after the cut is there too.
+  const auto waitFor = [&](auto done) {
+    for (int i = 0; i < 150 && !done(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  };
+  waitFor([&] { return edgesIn(recording(), 0.8 * 32767).size() > 20; });
   speaker->stop();
+  std::vector<std::int16_t> rec;
+  std::vector<Edge> edges;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  waitFor([&] {
+    rec = recording();
+    edges = edgesIn(rec, 0.8 * 32767);
+    return !edges.empty() && edges.back().at + 2400 + 100 < static_cast<double>(rec.size());
+  });
   speaker.reset();
-  std::vector<std::int16_t> rec = recording();
-  std::vector<Edge> edges = edgesIn(rec, 0.8 * 32767);
+  rec = recording();
+  edges = edgesIn(rec, 0.8 * 32767);
   ASSERT_GT(edges.size(), 10u);
   // Only the 400 Hz tone sounded (an edge every 60 frames), never the 500 Hz
   // one queued after it, and the recording ends in silence. The cut falls on
