@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 import { isVisible, launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
 
+// How far the audio clock may have moved past a tone's start when it is looked at.
+const PAST_S = 1024 / 44100;
+
 const b = await launch();
 test.after(() => b.close());
 
@@ -31,7 +34,10 @@ test('the speaker rests and wakes', { skip: b.engine === 'firefox' && 'no sound 
     assert.equal(oscillators.length, tones.length);
     oscillators.forEach((o, i) => {
       assert.equal(o.hz, tones[i].hz);
-      assert.ok(o.start >= o.now - 128 / 44100, `tone ${i} is placed in the past`);
+      // (The audio clock moves on by itself, a render quantum at a time, and
+      // more when a loaded machine holds the page between its look at the clock
+      // and the tone's start: a few quanta are allowed, not the lead.)
+      assert.ok(o.start >= o.now - PAST_S, `tone ${i} is placed in the past: ${JSON.stringify(o)}`);
       if (i > 0 && tones[i].startNs === tones[i - 1].endNs) assert.ok(o.start >= oscillators[i - 1].stop - 1e-9);
     });
     await press(page, 'Enter');

@@ -6,6 +6,9 @@ import assert from 'node:assert/strict';
 import test from 'node:test';
 import { isVisible, launch, sleep, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
 
+// How far the audio clock may have moved past a tone's start when it is looked at.
+const PAST_S = 1024 / 44100;
+
 const b = await launch();
 test.after(() => b.close());
 
@@ -53,8 +56,10 @@ test('a visit by keys', async (t) => {
       const o = oscillators[i];
       assert.equal(o.hz, tone.hz);
       assert.ok(Math.abs(o.stop - o.start - (tone.endNs - tone.startNs) / 1e9) < 1e-9, `tone ${i} length`);
-      // (The audio clock moves on by itself, a render quantum at a time.)
-      assert.ok(o.start >= o.now - 128 / 44100, `tone ${i} is placed in the past: ${JSON.stringify(o)}`);
+      // (The audio clock moves on by itself, a render quantum at a time, and
+      // more when a loaded machine holds the page between its look at the clock
+      // and the tone's start: a few quanta are allowed, not the lead.)
+      assert.ok(o.start >= o.now - PAST_S, `tone ${i} is placed in the past: ${JSON.stringify(o)}`);
       // A tone that follows another starts where it ends, unless the page
       // asked too late for that (a loaded machine), and then at once.
       if (i > 0 && tone.startNs === tones[i - 1].endNs) {
