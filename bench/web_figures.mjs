@@ -1,119 +1,235 @@
-// The browser build's figures (make web-bench): the page's transfer size, the
-// time from navigation to the door's first picture, the onset of a tone after
-// a key, the whole tab's CPU at the door and the coin prompt against a blank
-// page and a blinking canvas page, and what
-// Asyncify costs in size and speed. Each figure comes with its peer or floor
-// measured in the same run.
+// The browser build's figures (make web-bench), in chromium and firefox-esr,
+// each beside a peer or floor measured in the same run and judged with a
+// margin beyond the spread of its own runs:
+// - the door's first painted frame (the animation frame after the first blit
+//   that shows it) against a minimal emscripten page that draws one frame
+//   from wasm, with where the page's load spends its time;
+// - the whole tab's CPU at rest (every process of the browser's tree) at the
+//   door beside a blank page and at the coin prompt beside a canvas page that
+//   blinks one cell at the game's phase;
+// - the onset of a tone after a key, with the audio context awake and rested;
+// - as information: the transfer size and what Asyncify costs.
+// Game and peer run in rotating order, each in a browser of its own.
 //
-//   node bench/web_figures.mjs WEBDIR [--quick]
+//   node bench/web_figures.mjs WEBDIR [--quick] [--engines=chromium,firefox]
+//
+// WEBDIR is the web build (build-web): the site in WEBDIR/site, the bench's
+// programs and peers (the Makefile's web-bench target) in WEBDIR/bench.
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { delimiter, join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { CHROMIUM_ARGS, chromiumApi, chromiumPath, launch, openCasino, press, siteDir, sitDown, waitForScreen } from '../tests/web/lib.mjs';
 import { serve } from '../tools/web_serve.mjs';
 
 const dir = process.argv[2] || 'build-web';
 const quick = process.argv.includes('--quick');
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const engineArg = process.argv.find((a) => a.startsWith('--engines='));
+const engines = engineArg ? engineArg.slice(10).split(',') : ['chromium', 'firefox'];
+const siteDir = join(dir, 'site');
+const peerDir = join(dir, 'bench', 'web_peer');
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// ---- statistics and verdicts, as the native bench's table reads them: a
+// verdict "meets" when every run meets the goal (the worst quartile from eight
+// runs on), "MISSES" when none does, and is "within noise" in between.
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = Math.floor(s.length / 2);
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+function percentile(xs, q) {
+  const s = [...xs].sort((a, b) => a - b);
+  const k = (s.length - 1) * q;
+  const lo = Math.floor(k);
+  const hi = Math.min(lo + 1, s.length - 1);
+  return s[lo] + (s[hi] - s[lo]) * (k - lo);
+}
+const spread = (xs) => (xs.length >= 8 ? [percentile(xs, 0.25), percentile(xs, 0.75)] : [Math.min(...xs), Math.max(...xs)]);
+const good = (xs) => xs.filter((x) => Number.isFinite(x));
+function judge(values, limit) {
+  const xs = good(values);
+  if (!xs.length || xs.length < values.length) return 'MISSES';
+  const [lo, hi] = spread(xs);
+  if (hi <= limit) return 'meets';
+  if (lo > limit) return 'MISSES';
+  return 'within noise';
+}
+function span(values, digits = 2, unit = '') {
+  const xs = good(values);
+  if (!xs.length) return 'not measured';
+  const f = (x) => x.toFixed(digits) + unit;
+  if (xs.length === 1) return f(xs[0]);
+  const [lo, hi] = spread(xs);
+  return `${f(median(xs))} [${f(lo)}-${f(hi)}]`;
+}
 const kb = (n) => (n / 1024).toFixed(1) + ' KiB';
 
-// ---- transfer size
-const files = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data'];
-let raw = 0, gz = 0, br = 0;
-for (const f of files) {
-  const body = readFileSync(join(siteDir(), f));
-  raw += body.length;
-  gz += gzipSync(body, { level: 9 }).length;
-  br += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-}
-console.log(`transfer size: ${kb(raw)} as built, ${kb(gz)} gzip -9, ${kb(br)} brotli 11 (${files.join(', ')})`);
+const rows = [];
+const row = (figure, measured, peer, goal, verdict = 'information') => rows.push({ figure, measured, peer, goal, verdict });
 
-// ---- Asyncify: size of the page's program with and without it
-const wasm = (f) => statSync(join(dir, f)).size;
-const withA = wasm('site/reelix.wasm');
-const without = wasm('bench/reelix_web_plain.wasm');
-console.log(`asyncify size: reelix.wasm ${kb(withA)} with, ${kb(without)} without (x${(withA / without).toFixed(2)}); ` +
-  `gzip ${kb(gzipSync(readFileSync(join(siteDir(), 'reelix.wasm')), { level: 9 }).length)} against ` +
-  `${kb(gzipSync(readFileSync(join(dir, 'bench/reelix_web_plain.wasm')), { level: 9 }).length)}`);
-
-// ---- Asyncify: speed of the machine's spins, alternating runs, best of each
-const spins = quick ? '5000' : '20000';
-const best = { asyncify: Infinity, plain: Infinity };
-for (let round = 0; round < (quick ? 2 : 5); round++)
-  for (const v of ['asyncify', 'plain']) {
-    const out = execFileSync('node', ['--no-experimental-fetch', join(dir, `bench/machine_return_${v}.js`), spins],
-      { encoding: 'utf8' });
-    best[v] = Math.min(best[v], Number(/([0-9.]+) us per spin/.exec(out)[1]));
+// ---- transfer size and Asyncify (information: nothing to beat here)
+{
+  const files = readdirSync(siteDir).sort();
+  let raw = 0, gz = 0, br = 0;
+  for (const f of files) {
+    const body = readFileSync(join(siteDir, f));
+    raw += body.length;
+    gz += gzipSync(body, { level: 9 }).length;
+    br += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
   }
-console.log(`asyncify speed: ${best.asyncify} us per spin with, ${best.plain} without ` +
-  `(x${(best.asyncify / best.plain).toFixed(2)}; best of ${quick ? 2 : 5} runs of ${spins} spins under node)`);
+  const peerFiles = ['first_frame.html', 'first_frame.js', 'first_frame.wasm', 'first_frame.data'];
+  const peerGz = peerFiles.reduce((n, f) => n + gzipSync(readFileSync(join(peerDir, f)), { level: 9 }).length, 0);
+  row('transfer size of the site', `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11 (${files.join(', ')})`,
+    `the emscripten peer: ${kb(peerGz)} gzip -9`, '(information)');
 
-// ---- in the browser
-const b = await launch();
-try {
-  // Navigation to the door's first picture, against the page's own
-  // DOMContentLoaded (the floor: the HTML alone).
-  const door = [], loaded = [];
-  for (let i = 0; i < (quick ? 3 : 7); i++) {
-    const page = await b.browser.newPage();
-    await page.goto(b.url);
-    await waitForScreen(page, 'greets you at the door');
-    const t = await page.evaluate(() => ({
-      door: ReelixPage.firstPictureAt,
-      loaded: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
-    }));
-    door.push(t.door);
-    loaded.push(t.loaded);
-    await page.close();
-  }
-  console.log(`door's first picture: ${median(door).toFixed(0)} ms after navigation (median of ${door.length}); ` +
-    `the HTML's DOMContentLoaded at ${median(loaded).toFixed(0)} ms`);
+  const size = (f) => statSync(join(dir, f)).size;
+  const gzSize = (f) => gzipSync(readFileSync(join(dir, f)), { level: 9 }).length;
+  const withA = size('site/reelix.wasm');
+  const without = size('bench/reelix_web_plain.wasm');
+  row('Asyncify: reelix.wasm', `${kb(withA)} (${kb(gzSize('site/reelix.wasm'))} gzip)`,
+    `linked without it: ${kb(without)} (${kb(gzSize('bench/reelix_web_plain.wasm'))} gzip), x${(withA / without).toFixed(2)}`,
+    '(information)');
 
-  // Tone onset after a key: the key's event time to the first coin tone's
-  // start on the audio clock (read beside the page's clock when the tone is
-  // placed), with the context awake (keys in quick succession) and after it
-  // has rested (no tone for two seconds).
-  const game = await openCasino(b, { speech: 'none' });
-  await sitDown(game);
-  await game.evaluate(() => {
-    const start = AudioScheduledSourceNode.prototype.start;
-    window.onsets = [];
-    AudioScheduledSourceNode.prototype.start = function (when) {
-      window.onsets.push(performance.now() + (when - this.context.currentTime) * 1000 - ReelixPage.lastKeyAt);
-      return start.call(this, when);
-    };
-  });
-  const onsets = { awake: [], rested: [] };
-  for (let i = 0; i < (quick ? 2 : 5); i++)
-    for (const kind of ['awake', 'rested']) {
-      await game.waitForTimeout(kind === 'rested' ? 2000 : 100);
-      await game.evaluate(() => { window.onsets.length = 0; });
-      await press(game, 'Enter');
-      await waitForScreen(game, 'Press Enter to pull the arm');
-      onsets[kind].push(await game.evaluate(() => window.onsets[0]));
-      await press(game, 'Enter');
-      await waitForScreen(game, 'Press Enter to insert coin');
+  const spins = quick ? '5000' : '20000';
+  const runs = { asyncify: [], plain: [] };
+  for (let round = 0; round < (quick ? 2 : 5); round++)
+    for (const v of round % 2 ? ['plain', 'asyncify'] : ['asyncify', 'plain']) {
+      const out = execFileSync('node', ['--no-experimental-fetch', join(dir, `bench/machine_return_${v}.js`), spins],
+        { encoding: 'utf8' });
+      runs[v].push(Number(/([0-9.]+) us per spin/.exec(out)?.[1]));
     }
-  const latency = await game.evaluate(() => {
-    const a = new AudioContext();
-    return { base: a.baseLatency * 1000, output: (a.outputLatency || 0) * 1000 };
-  });
-  const spread = (xs) => `${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)}`;
-  console.log(`tone onset after a key: ${median(onsets.awake).toFixed(1)} ms awake (${spread(onsets.awake)}), ` +
-    `${median(onsets.rested).toFixed(1)} ms after 2 s at rest (${spread(onsets.rested)}), to the start on the ` +
-    `audio clock (medians of ${onsets.awake.length}; goal under 30 ms); the audio context adds ` +
-    `${latency.base.toFixed(1)} ms base and ${latency.output.toFixed(1)} ms output latency`);
-  await game.close();
-} finally {
-  await b.close();
+  const ratios = runs.asyncify.map((a, i) => a / runs.plain[i]);
+  row(`Asyncify: the machine's spins under node (${runs.plain.length} runs of ${spins})`,
+    `${span(runs.asyncify, 0, ' us')} a spin; x${span(ratios)}`, `without it: ${span(runs.plain, 0, ' us')}`,
+    '(information)');
 }
 
-// ---- the whole tab's CPU at rest: every process of the browser's tree
-// (browser, renderer, GPU, audio service), each scene in a browser of its own,
-// the scenes in rotating order, beside the peers: a blank page and a canvas
-// page that blinks one cell at the game's phase (bench/web_peer/).
+// ---- the browsers, through puppeteer-core from the browser tests' packages
+const requireHere = createRequire(new URL('../tests/web/package.json', import.meta.url));
+let puppeteerPath;
+try {
+  puppeteerPath = requireHere.resolve('puppeteer-core');
+} catch {
+  console.error('web-bench: no puppeteer-core in tests/web/node_modules (bash scripts/setup-deps.sh test)');
+  process.exit(1);
+}
+const puppeteerModule = await import(pathToFileURL(puppeteerPath).href);
+const puppeteer = puppeteerModule.default ?? puppeteerModule;
+
+const BROWSERS = {
+  chromium: { env: 'REELIX_CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome'] },
+  firefox: { env: 'REELIX_FIREFOX', names: ['firefox-esr', 'firefox'] },
+};
+function browserPath(engine) {
+  const b = BROWSERS[engine];
+  if (process.env[b.env]) return process.env[b.env];
+  for (const d of (process.env.PATH || '').split(delimiter))
+    for (const name of b.names) if (existsSync(join(d, name))) return join(d, name);
+  return null;
+}
+// Both engines as the browser tests run them: sound allowed without a gesture
+// and muted. This machine has no sound device, and there firefox's audio
+// context never runs; its mock audio backend (a device that renders in real
+// time into nothing) stands in, so a tone sounds and the page's context rests
+// as it would on a real device.
+async function launch(engine) {
+  const executablePath = browserPath(engine);
+  if (engine === 'firefox')
+    return puppeteer.launch({
+      browser: 'firefox', executablePath, headless: true, protocol: 'webDriverBiDi',
+      extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.volume_scale': '0.0',
+        'media.cubeb.force_mock_context': true },
+    });
+  return puppeteer.launch({
+    browser: 'chrome', executablePath, headless: true,
+    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+  });
+}
+async function newPage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800, deviceScaleFactor: 1 });
+  return page;
+}
+
+async function waitForScreen(page, text, timeout = 60000) {
+  await page.waitForFunction((t) => window.ReelixPage && ReelixPage.screen.text.includes(t), { timeout, polling: 20 }, text);
+}
+async function press(page, ...keys) {
+  for (const k of keys) await page.keyboard.press(k);
+}
+// From the door to the keyboard coin prompt of a quarter machine with $5.
+async function sitDown(page) {
+  await press(page, 'q');
+  await waitForScreen(page, 'how much money');
+  await page.keyboard.type('5');
+  await press(page, 'Enter');
+  await waitForScreen(page, 'Press #1 for keyboard');
+  await press(page, '1');
+  await waitForScreen(page, 'Press Enter to insert coin');
+}
+const noSpeech = () => localStorage.setItem('reelix.speech', 'none');
+
+// The first painted frame: the animation frame after the first blit to the
+// canvas that shows the page's picture (on the game's page, a screen with
+// text), on both pages alike; with when the page's files were fetched and
+// when its .wasm was compiled, to show where the time goes.
+function firstFrameProbe() {
+  const f = { blitAt: 0, frameAt: 0, compile: [] };
+  window.firstFrame = f;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  let asked = false;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    const r = put.apply(this, args);
+    if (!f.frameAt && !asked) {
+      asked = true;
+      const blitAt = performance.now();
+      requestAnimationFrame(() => {
+        asked = false;
+        if (window.ReelixPage && !ReelixPage.screen.text.trim()) return;
+        f.blitAt = blitAt;
+        f.frameAt = performance.now();
+      });
+    }
+    return r;
+  };
+  for (const name of ['instantiateStreaming', 'instantiate', 'compileStreaming', 'compile']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      const entry = { name, start: performance.now(), end: 0 };
+      f.compile.push(entry);
+      const p = original.apply(this, args);
+      p.then(() => { entry.end = performance.now(); }, () => {});
+      return p;
+    };
+  }
+}
+async function firstFrame(engine, url) {
+  const browser = await launch(engine);
+  try {
+    const page = await newPage(browser);
+    await page.evaluateOnNewDocument(noSpeech);
+    await page.evaluateOnNewDocument(firstFrameProbe);
+    await page.goto(url);
+    await page.waitForFunction(() => window.firstFrame.frameAt > 0, { timeout: 30000, polling: 20 });
+    return await page.evaluate(() => {
+      const f = window.firstFrame;
+      const files = {};
+      for (const e of performance.getEntriesByType('resource')) {
+        const name = e.name.split('/').pop().split('.').pop();  // js, wasm, data
+        if (['wasm', 'data'].includes(name) || (name === 'js' && !/_page\.js$/.test(e.name)))
+          files[name] = { start: e.startTime, end: e.responseEnd };
+      }
+      const c = f.compile.find((e) => e.end) || null;
+      return { frame: f.frameAt, blit: f.blitAt, files, compile: c };
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+// The whole tab's CPU: utime + stime of every process under the browser's.
 function treeCpuSeconds(rootPid) {
   const parent = new Map();
   const ticks = new Map();
@@ -129,69 +245,171 @@ function treeCpuSeconds(rootPid) {
     }
   }
   let sum = 0;
-  for (const [pid, t] of ticks) {
+  for (const [pid, t] of ticks)
     for (let p = pid; p > 1; p = parent.get(p) ?? 0)
       if (p === rootPid) {
         sum += t;
         break;
       }
-  }
   return sum / 100;  // USER_HZ
 }
 
-const peers = await serve(join(dirname(fileURLToPath(import.meta.url)), 'web_peer'), 0);
-const site = await serve(siteDir(), 0);
+const peers = await serve(peerDir, 0);
+const site = await serve(siteDir, 0);
+const tabSeconds = quick ? 5 : 10;
+const rounds = quick ? 2 : 4;
+const frameRounds = quick ? 3 : 6;
+
 const scenes = {
   blank: async (page) => page.goto(peers.url + 'blank.html'),
   blink: async (page) => page.goto(peers.url + 'blink.html'),
   door: async (page) => {
-    await page.addInitScript(() => localStorage.setItem('reelix.speech', 'none'));
+    await page.evaluateOnNewDocument(noSpeech);
     await page.goto(site.url);
     await waitForScreen(page, 'greets you at the door');
   },
   coin: async (page) => {
-    await page.addInitScript(() => localStorage.setItem('reelix.speech', 'none'));
+    await page.evaluateOnNewDocument(noSpeech);
     await page.goto(site.url);
     await waitForScreen(page, 'greets you at the door');
     await sitDown(page);
   },
 };
 const wakes = async (page) => page.evaluate(() => (window.ReelixPage ? ReelixPage.sleeps : window.flips) ?? NaN);
-const chromium = await chromiumApi();
-const tabSeconds = quick ? 5 : 10;
-const cpuRuns = Object.fromEntries(Object.keys(scenes).map((k) => [k, []]));
-const wakeRuns = Object.fromEntries(Object.keys(scenes).map((k) => [k, []]));
-const names = Object.keys(scenes);
-for (let round = 0; round < (quick ? 2 : 4); round++)
-  for (let i = 0; i < names.length; i++) {
-    const name = names[(i + round) % names.length];
-    const server = await chromium.launchServer({ executablePath: chromiumPath(), args: CHROMIUM_ARGS });
-    try {
-      const browser = await chromium.connect(server.wsEndpoint());
-      const page = await browser.newPage();
-      await scenes[name](page);
-      await page.waitForTimeout(2000);
-      const pid = server.process().pid;
-      const w0 = await wakes(page);
-      const c0 = treeCpuSeconds(pid);
-      const t0 = performance.now();
-      await new Promise((ok) => setTimeout(ok, tabSeconds * 1000));
-      const c1 = treeCpuSeconds(pid);
-      const w1 = await wakes(page);
-      const s = (performance.now() - t0) / 1000;
-      cpuRuns[name].push((c1 - c0) / s);
-      wakeRuns[name].push((w1 - w0) / s);
-      await browser.close();
-    } finally {
-      await server.close();
-    }
+async function tabCpu(engine, scene) {
+  const browser = await launch(engine);
+  try {
+    const page = await newPage(browser);
+    await scenes[scene](page);
+    await sleep(2000);  // past the page's audio rest and the load's own work
+    const pid = browser.process().pid;
+    const w0 = await wakes(page);
+    const c0 = treeCpuSeconds(pid);
+    const t0 = performance.now();
+    await sleep(tabSeconds * 1000);
+    const c1 = treeCpuSeconds(pid);
+    const s = (performance.now() - t0) / 1000;
+    const w1 = await wakes(page);
+    return { cpu: (c1 - c0) / s, wakes: (w1 - w0) / s };
+  } finally {
+    await browser.close();
   }
+}
+
+// Tone onset after a key: the key's event time to the first coin tone's start
+// on the audio clock (read beside the page's clock when the tone is placed),
+// with the context awake (keys in quick succession) and after it has rested.
+async function toneOnsets(engine) {
+  const browser = await launch(engine);
+  try {
+    const page = await newPage(browser);
+    await page.evaluateOnNewDocument(noSpeech);
+    await page.goto(site.url);
+    await waitForScreen(page, 'greets you at the door');
+    await sitDown(page);
+    await page.evaluate(() => {
+      const start = AudioScheduledSourceNode.prototype.start;
+      window.onsets = [];
+      AudioScheduledSourceNode.prototype.start = function (when) {
+        window.onsets.push(performance.now() + (when - this.context.currentTime) * 1000 - ReelixPage.lastKeyAt);
+        return start.call(this, when);
+      };
+    });
+    const onsets = { awake: [], rested: [] };
+    for (let i = 0; i < (quick ? 2 : 5); i++)
+      for (const kind of ['awake', 'rested']) {
+        await sleep(kind === 'rested' ? 2000 : 100);
+        await page.evaluate(() => { window.onsets.length = 0; });
+        await press(page, 'Enter');
+        await waitForScreen(page, 'Press Enter to pull the arm');
+        await sleep(100);
+        onsets[kind].push(await page.evaluate(() => window.onsets[0] ?? NaN));
+        await press(page, 'Enter');
+        await waitForScreen(page, 'Press Enter to insert coin');
+      }
+    return onsets;
+  } finally {
+    await browser.close();
+  }
+}
+
+const ENGINE_NAMES = { chromium: 'chromium', firefox: 'firefox-esr' };
+for (const engine of engines) {
+  const E = ENGINE_NAMES[engine] || engine;
+  if (!browserPath(engine)) {
+    row(`${E}: every figure`, 'not measured: no such browser on PATH', '', '', 'MISSES');
+    continue;
+  }
+  // The door's first painted frame against the emscripten peer, alternating
+  // which goes first.
+  const frames = { game: [], peer: [] };
+  for (let i = 0; i < frameRounds; i++)
+    for (const who of i % 2 ? ['peer', 'game'] : ['game', 'peer']) {
+      try {
+        frames[who].push(await firstFrame(engine, who === 'game' ? site.url : peers.url + 'first_frame.html'));
+      } catch (e) {
+        console.error(`${E}: ${who}'s first frame: ${e.message.split('\n')[0]}`);
+        frames[who].push(null);
+      }
+    }
+  const at = (runs, pick) => runs.map((r) => (r ? pick(r) : NaN));
+  const gameMs = at(frames.game, (r) => r.frame);
+  const peerMs = at(frames.peer, (r) => r.frame);
+  const frameRatio = gameMs.map((g, i) => g / peerMs[i]);
+  row(`${E}: the door's first painted frame`, `${span(gameMs, 0, ' ms')} after navigation; x${span(frameRatio)} the peer`,
+    `a minimal emscripten page drawing one frame from wasm: ${span(peerMs, 0, ' ms')}`, '<= 2x the peer', judge(frameRatio, 2));
+  for (const who of ['game', 'peer']) {
+    const runs = frames[who];
+    const file = (k, e) => at(runs, (r) => r.files[k]?.[e] ?? NaN);
+    const compileEnd = at(runs, (r) => r.compile?.end ?? NaN);
+    const compileName = runs.find((r) => r?.compile)?.compile.name ?? 'none seen';
+    const gap = at(runs, (r) => r.frame - r.blit);
+    row(`  where the ${who === 'game' ? "game's" : "peer's"} load goes`,
+      `.js ${span(file('js', 'start'), 0)}-${span(file('js', 'end'), 0)} ms; .wasm ${span(file('wasm', 'start'), 0)}-${span(file('wasm', 'end'), 0)} ms; ` +
+      `.data ${span(file('data', 'start'), 0)}-${span(file('data', 'end'), 0)} ms; ${compileName} done at ${span(compileEnd, 0)} ms; ` +
+      `first blit to its frame ${span(gap, 1)} ms`, '', '(information)');
+  }
+
+  // The whole tab's CPU at rest, the four scenes in rotating order.
+  const names = Object.keys(scenes);
+  const cpu = Object.fromEntries(names.map((k) => [k, []]));
+  for (let round = 0; round < rounds; round++)
+    for (let i = 0; i < names.length; i++) {
+      const name = names[(i + round) % names.length];
+      try {
+        cpu[name].push(await tabCpu(engine, name));
+      } catch (e) {
+        console.error(`${E}: ${name}: ${e.message.split('\n')[0]}`);
+        cpu[name].push({ cpu: NaN, wakes: NaN });
+      }
+    }
+  const pct = (k) => cpu[k].map((r) => r.cpu * 100);
+  const per = (k) => cpu[k].map((r) => r.wakes);
+  const byRound = (a, b) => cpu[a].map((r, i) => r.cpu / cpu[b][i].cpu);
+  const how = `${rounds} runs of ${tabSeconds} s`;
+  row(`${E}: whole tab CPU at the door (${how})`,
+    `${span(pct('door'), 2, ' %')} of a core, ${span(per('door'))} sleeps/s; x${span(byRound('door', 'blank'))} the peer`,
+    `a blank page: ${span(pct('blank'), 2, ' %')}`, '<= 1.1x the peer', judge(byRound('door', 'blank'), 1.1));
+  row(`${E}: whole tab CPU at the coin prompt (${how})`,
+    `${span(pct('coin'), 2, ' %')} of a core, ${span(per('coin'))} sleeps/s; x${span(byRound('coin', 'blink'))} the peer`,
+    `a canvas page blinking one cell at the game's phase: ${span(pct('blink'), 2, ' %')}, ${span(per('blink'))} wakes/s`,
+    '<= 1.2x the peer', judge(byRound('coin', 'blink'), 1.2));
+
+  const onsets = await toneOnsets(engine).catch((e) => {
+    console.error(`${E}: tone onsets: ${e.message.split('\n')[0]}`);
+    return { awake: [NaN], rested: [NaN] };
+  });
+  row(`${E}: a key to the coin tone's onset, context awake`, span(onsets.awake, 1, ' ms'),
+    'the lead the page gives a tone: 25 ms', '< 30 ms', judge(onsets.awake, 30));
+  row(`${E}: the same after 2 s at rest (context suspended)`, span(onsets.rested, 1, ' ms'),
+    'the lead the page gives a tone: 25 ms', '< 30 ms', judge(onsets.rested, 30));
+}
 peers.server.close();
 site.server.close();
-const pctOf = (xs) => `${(median(xs) * 100).toFixed(2)} % (${(Math.min(...xs) * 100).toFixed(2)}-${(Math.max(...xs) * 100).toFixed(2)})`;
-const ratio = (a, b) => (median(cpuRuns[a]) / median(cpuRuns[b])).toFixed(2);
-console.log(`whole tab CPU at rest, of a core (median and range of ${cpuRuns.blank.length} runs of ${tabSeconds} s, ` +
-  `every process of the browser): blank page ${pctOf(cpuRuns.blank)}; door ${pctOf(cpuRuns.door)} ` +
-  `(x${ratio('door', 'blank')} the blank page, goal 1.1); blinking-cell canvas peer ${pctOf(cpuRuns.blink)} ` +
-  `(${median(wakeRuns.blink).toFixed(2)} wakes/s); coin prompt ${pctOf(cpuRuns.coin)} ` +
-  `(${median(wakeRuns.coin).toFixed(2)} sleeps/s; x${ratio('coin', 'blink')} the canvas peer, goal 1.2)`);
+
+// ---- the table
+const cols = ['figure', 'measured', 'peer', 'goal', 'verdict'];
+const esc = (s) => String(s).replace(/\|/g, '\\|');
+console.log(`| ${cols.join(' | ')} |`);
+console.log(`|${cols.map(() => '---').join('|')}|`);
+for (const r of rows) console.log(`| ${cols.map((c) => esc(r[c])).join(' | ')} |`);
