@@ -194,6 +194,17 @@ function firstFrameProbe() {
     }
     return r;
   };
+  // emscripten's loader starts by reading the global Module (the game's page
+  // sets it first): the first read is when the loader's script runs.
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get() {
+      if (!f.loaderAt) f.loaderAt = performance.now();
+      return module;
+    },
+    set(v) { module = v; },
+  });
   for (const name of ['instantiateStreaming', 'instantiate', 'compileStreaming', 'compile']) {
     const original = WebAssembly[name];
     WebAssembly[name] = function (...args) {
@@ -222,36 +233,73 @@ async function firstFrame(engine, url) {
           files[name] = { start: e.startTime, end: e.responseEnd };
       }
       const c = f.compile.find((e) => e.end) || null;
-      return { frame: f.frameAt, blit: f.blitAt, files, compile: c };
+      const nav = performance.getEntriesByType('navigation')[0];
+      const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-paint');
+      return {
+        frame: f.frameAt, blit: f.blitAt, files, compile: c, loader: f.loaderAt,
+        loaded: nav ? nav.domContentLoadedEventEnd : NaN, painted: paint ? paint.startTime : NaN,
+      };
     });
   } finally {
     await browser.close();
   }
 }
 
-// The whole tab's CPU: utime + stime of every process under the browser's.
-function treeCpuSeconds(rootPid) {
+// The whole tab's CPU: the nanoseconds on a processor (schedstat) of every
+// thread of every process under the browser's, by thread, so that a stretch
+// counts what each thread ran within it. A thread that ends within the stretch
+// takes its last share with it: those are counted, to show when that happened.
+function treeThreads(rootPid) {
   const parent = new Map();
-  const ticks = new Map();
   for (const name of readdirSync('/proc')) {
     if (!/^[0-9]+$/.test(name)) continue;
     try {
       const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parent.set(Number(name), Number(f[1]));
-      ticks.set(Number(name), Number(f[11]) + Number(f[12]));
+      parent.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
     } catch {
       // gone meanwhile
     }
   }
-  let sum = 0;
-  for (const [pid, t] of ticks)
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0)
-      if (p === rootPid) {
-        sum += t;
-        break;
-      }
-  return sum / 100;  // USER_HZ
+  const ns = new Map();
+  for (const pid of parent.keys()) {
+    let p = pid;
+    while (p > 1 && p !== rootPid) p = parent.get(p) ?? 0;
+    if (p !== rootPid) continue;
+    try {
+      const kind = processKind(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean),
+        readFileSync(`/proc/${pid}/comm`, 'utf8').trim());
+      for (const tid of readdirSync(`/proc/${pid}/task`))
+        ns.set(`${pid}/${tid}`, {
+          kind, ns: Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]),
+        });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return ns;
+}
+// What a process of the browser is: chromium's --type (a utility process by
+// its service; none for the browser itself), else its name (firefox names its
+// processes: Web Content, RDD Process, Socket Process, ...).
+function processKind(args, name) {
+  const type = args.find((a) => a.startsWith('--type='))?.slice(7);
+  if (type === 'utility') {
+    const sub = args.find((a) => a.startsWith('--utility-sub-type='))?.slice(19) ?? '';
+    return sub.split('.')[0] || 'utility';
+  }
+  if (type) return type;
+  return /^chrom/.test(name) ? 'browser' : name;
+}
+function cpuBetween(before, after) {
+  let ns = 0, ended = 0;
+  const kinds = {};
+  for (const [tid, t] of after) {
+    const d = t.ns - (before.get(tid)?.ns ?? 0);
+    ns += d;
+    kinds[t.kind] = (kinds[t.kind] ?? 0) + d;
+  }
+  for (const tid of before.keys()) if (!after.has(tid)) ended++;
+  return { seconds: ns / 1e9, ended, kinds };
 }
 
 const peers = await serve(peerDir, 0);
@@ -275,22 +323,50 @@ const scenes = {
     await sitDown(page);
   },
 };
-const wakes = async (page) => page.evaluate(() => (window.ReelixPage ? ReelixPage.sleeps : window.flips) ?? NaN);
+// The page's wakes (the game's sleeps, the peer's flips) and what it puts on
+// the canvas.
+function blitCounter() {
+  window.blits = { count: 0, pixels: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...dirty) {
+    window.blits.count++;
+    window.blits.pixels += dirty.length === 4 ? dirty[2] * dirty[3] : image.width * image.height;
+    return put.call(this, image, x, y, ...dirty);
+  };
+  const fill = CanvasRenderingContext2D.prototype.fillRect;
+  CanvasRenderingContext2D.prototype.fillRect = function (x, y, w, h) {
+    window.blits.count++;
+    window.blits.pixels += w * h;
+    return fill.call(this, x, y, w, h);
+  };
+}
+const wakes = async (page) => page.evaluate(() => ({
+  wakes: (window.ReelixPage ? ReelixPage.sleeps : window.flips) ?? NaN,
+  blits: window.blits.count,
+  pixels: window.blits.pixels,
+}));
 async function tabCpu(engine, scene) {
   const browser = await launch(engine);
   try {
     const page = await newPage(browser);
+    await page.evaluateOnNewDocument(blitCounter);
     await scenes[scene](page);
     await sleep(2000);  // past the page's audio rest and the load's own work
     const pid = browser.process().pid;
     const w0 = await wakes(page);
-    const c0 = treeCpuSeconds(pid);
+    const c0 = treeThreads(pid);
     const t0 = performance.now();
     await sleep(tabSeconds * 1000);
-    const c1 = treeCpuSeconds(pid);
+    const c1 = treeThreads(pid);
     const s = (performance.now() - t0) / 1000;
     const w1 = await wakes(page);
-    return { cpu: (c1 - c0) / s, wakes: (w1 - w0) / s };
+    const used = cpuBetween(c0, c1);
+    const blits = w1.blits - w0.blits;
+    return {
+      cpu: used.seconds / s, ended: used.ended,
+      kinds: Object.fromEntries(Object.entries(used.kinds).map(([k, v]) => [k, v / 1e9 / s])), threads: c1.size, wakes: (w1.wakes - w0.wakes) / s,
+      blits: blits / s, pixels: blits ? (w1.pixels - w0.pixels) / blits : 0,
+    };
   } finally {
     await browser.close();
   }
@@ -365,7 +441,9 @@ for (const engine of engines) {
     const compileName = runs.find((r) => r?.compile)?.compile.name ?? 'none seen';
     const gap = at(runs, (r) => r.frame - r.blit);
     row(`  where the ${who === 'game' ? "game's" : "peer's"} load goes`,
-      `.js ${span(file('js', 'start'), 0)}-${span(file('js', 'end'), 0)} ms; .wasm ${span(file('wasm', 'start'), 0)}-${span(file('wasm', 'end'), 0)} ms; ` +
+      `DOMContentLoaded ${span(at(runs, (r) => r.loaded), 0)} ms; first paint ${span(at(runs, (r) => r.painted), 0)} ms; ` +
+      `loader's .js fetched ${span(file('js', 'start'), 0)}-${span(file('js', 'end'), 0)} ms, runs at ${span(at(runs, (r) => r.loader), 0)} ms; ` +
+      `.wasm ${span(file('wasm', 'start'), 0)}-${span(file('wasm', 'end'), 0)} ms; ` +
       `.data ${span(file('data', 'start'), 0)}-${span(file('data', 'end'), 0)} ms; ${compileName} done at ${span(compileEnd, 0)} ms; ` +
       `first blit to its frame ${span(gap, 1)} ms`, '', '(information)');
   }
@@ -380,7 +458,7 @@ for (const engine of engines) {
         cpu[name].push(await tabCpu(engine, name));
       } catch (e) {
         console.error(`${E}: ${name}: ${e.message.split('\n')[0]}`);
-        cpu[name].push({ cpu: NaN, wakes: NaN });
+        cpu[name].push({ cpu: NaN, wakes: NaN, blits: NaN, pixels: NaN, threads: NaN, ended: 0 });
       }
     }
   const pct = (k) => cpu[k].map((r) => r.cpu * 100);
@@ -394,6 +472,20 @@ for (const engine of engines) {
     `${span(pct('coin'), 2, ' %')} of a core, ${span(per('coin'))} sleeps/s; x${span(byRound('coin', 'blink'))} the peer`,
     `a canvas page blinking one cell at the game's phase: ${span(pct('blink'), 2, ' %')}, ${span(per('blink'))} wakes/s`,
     '<= 1.2x the peer', judge(byRound('coin', 'blink'), 1.2));
+  const drawn = (k) => `${span(cpu[k].map((r) => r.blits), 2)} canvas draws/s of ${span(cpu[k].map((r) => r.pixels), 0)} pixels`;
+  // Each scene's cost by process, medians of its runs, in % of a core.
+  const byKind = (k) => {
+    const kinds = [...new Set(cpu[k].flatMap((r) => Object.keys(r.kinds ?? {})))].sort();
+    return kinds.map((kind) => `${kind} ${(median(cpu[k].map((r) => r.kinds?.[kind] ?? 0)) * 100).toFixed(2)}`)
+      .join(', ');
+  };
+  row('  by process (% of a core, medians)', `door: ${byKind('door')}; coin prompt: ${byKind('coin')}`,
+    `blank: ${byKind('blank')}; blinking peer: ${byKind('blink')}`, '(information)');
+  const ended = names.reduce((n, k) => n + cpu[k].reduce((m, r) => m + (r.ended || 0), 0), 0);
+  row('  what the pages draw at rest', `the coin prompt: ${drawn('coin')}; the door: ${drawn('door')}`,
+    `the blinking peer: ${drawn('blink')}`,
+    `(information; ${span(cpu.coin.map((r) => r.threads), 0)} threads in the coin prompt's browser, ` +
+    `${ended} threads of all ${E}'s stretches ended within them)`);
 
   const onsets = await toneOnsets(engine).catch((e) => {
     console.error(`${E}: tone onsets: ${e.message.split('\n')[0]}`);
