@@ -38,9 +38,9 @@ test: test-deps
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The browser build: the page, its script, the .wasm and the casino's files in
-# $(WEB_BUILD)/site/, static files for any web server; web-serve serves that
-# folder (and nothing else of the build) here.
+# The browser build: the page, its script, the .wasm, the casino's files and
+# the rest of the site in $(WEB_BUILD)/site/, static files for any web server;
+# web-serve serves that folder (and nothing else of the build) here.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 # Debian's emscripten finds its optimiser's acorn there.

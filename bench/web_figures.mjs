@@ -71,18 +71,27 @@ const row = (figure, measured, peer, goal, verdict = 'information') => rows.push
 
 // ---- transfer size and Asyncify (information: nothing to beat here)
 {
-  const files = readdirSync(siteDir).sort();
-  let raw = 0, gz = 0, br = 0;
-  for (const f of files) {
-    const body = readFileSync(join(siteDir, f));
-    raw += body.length;
-    gz += gzipSync(body, { level: 9 }).length;
-    br += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-  }
+  // What a first visit fetches, and all that the service worker keeps (the
+  // icons, manifest and help besides; the source tarball is only linked).
+  const sizes = (files) => {
+    let raw = 0, gz = 0, br = 0;
+    for (const f of files) {
+      const body = readFileSync(join(siteDir, f));
+      raw += body.length;
+      gz += gzipSync(body, { level: 9 }).length;
+      br += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+    return `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11`;
+  };
+  const first = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data'];
+  const worker = readFileSync(join(siteDir, 'reelix_sw.js'), 'utf8');
+  const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"')).filter((f) => f !== './');
   const peerFiles = ['first_frame.html', 'first_frame.js', 'first_frame.wasm', 'first_frame.data'];
   const peerGz = peerFiles.reduce((n, f) => n + gzipSync(readFileSync(join(peerDir, f)), { level: 9 }).length, 0);
-  row('transfer size of the site', `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11 (${files.join(', ')})`,
+  row(`transfer size, first visit (${first.join(', ')})`, sizes(first),
     `the emscripten peer: ${kb(peerGz)} gzip -9`, '(information)');
+  row(`transfer size, all the service worker keeps (${kept.length + 1} files)`, sizes([...kept, 'reelix_sw.js']), '',
+    '(information)');
 
   const size = (f) => statSync(join(dir, f)).size;
   const gzSize = (f) => gzipSync(readFileSync(join(dir, f)), { level: 9 }).length;
@@ -403,6 +412,14 @@ async function toneOnsets(engine) {
         await press(page, 'Enter');
         await waitForScreen(page, 'Press Enter to insert coin');
       }
+    // What the engine's audio output adds after a tone's start (a fresh
+    // context's own figures; firefox reports no output latency headless).
+    onsets.latency = await page.evaluate(() => {
+      const a = new AudioContext();
+      const l = { base: a.baseLatency * 1000, output: (a.outputLatency || 0) * 1000 };
+      a.close();
+      return l;
+    });
     return onsets;
   } finally {
     await browser.close();
@@ -489,12 +506,14 @@ for (const engine of engines) {
 
   const onsets = await toneOnsets(engine).catch((e) => {
     console.error(`${E}: tone onsets: ${e.message.split('\n')[0]}`);
-    return { awake: [NaN], rested: [NaN] };
+    return { awake: [NaN], rested: [NaN], latency: { base: NaN, output: NaN } };
   });
   row(`${E}: a key to the coin tone's onset, context awake`, span(onsets.awake, 1, ' ms'),
     'the lead the page gives a tone: 25 ms', '< 30 ms', judge(onsets.awake, 30));
   row(`${E}: the same after 2 s at rest (context suspended)`, span(onsets.rested, 1, ' ms'),
     'the lead the page gives a tone: 25 ms', '< 30 ms', judge(onsets.rested, 30));
+  row('  the audio output after the start', `base latency ${onsets.latency.base.toFixed(1)} ms, ` +
+    `output latency ${onsets.latency.output.toFixed(1)} ms`, '', '(information)');
 }
 peers.server.close();
 site.server.close();

@@ -4,8 +4,9 @@
 # fits a 1024x768 desktop), and at 1440x1080 (a 1600x1200 desktop), both under
 # Xvfb: the first picture after start (STARTS of each, in turn), then CPU and
 # wake-ups with the game waiting at the coin prompt (the door, a quarter
-# machine, $5, the keyboard) and the peer blinking one cell at the game's blink
-# phase, side by side for ROUNDS stretches of SECONDS, and resident memory.
+# machine, $5, the keyboard) and the peer blinking the same 35 marquee lights
+# at the window's blink phase, side by side for ROUNDS stretches of SECONDS, and
+# resident memory.
 # Notes go to standard error; one JSON object to standard output.
 #
 #   bench/window_bench.sh BUILD_DIR [SECONDS] [STARTS] [ROUNDS]

@@ -3,9 +3,13 @@
  * window surface, no renderer and so no llvmpipe), in a window of W x H pixels
  * (720x540 unless given): it fills the window once with 80 x 25 cells of 9 x 16
  * pixels scaled to it, says "shown" on standard output once that picture is on
- * the screen, then inverts one cell every four timer ticks (the game's blink
- * phase, on a fixed grid of the steady clock) in SDL_WaitEventTimeout, until
- * the window is closed or a signal ends it.
+ * the screen, then blinks the 35 lights of the game's marquee at the coin
+ * prompt (row 1, columns 18 to 52, a '.' in light red, white and light blue on
+ * black) every 16 frames of the VGA's 70 Hz, as the game's window does, on the
+ * same grid of the steady clock: each flip writes those cells' pixels into the
+ * surface again from the glyph's bitmap at the window's scale and updates
+ * their rectangle, in SDL_WaitEventTimeout, until the window is closed or a
+ * signal ends it.
  *
  *   window_peer [W H] */
 #include <SDL.h>
@@ -14,7 +18,11 @@
 #include <stdlib.h>
 #include <time.h>
 
-static const double kPhaseNs = 4 * 65536.0 / 1193180.0 * 1e9;
+/* 16 frames of 900 x 449 dot periods at 28.322 MHz. */
+static const double kPhaseNs = 16 * 900.0 * 449.0 / 28.322e6 * 1e9;
+
+/* The font's '.', 8 x 16, top row first, the leftmost pixel in the top bit. */
+static const unsigned char kDot[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x18, 0x18, 0, 0, 0, 0};
 
 static double monotonic_ns(void) {
   struct timespec ts;
@@ -28,6 +36,23 @@ static SDL_Rect cell(int w, int h, int row, int col) {
   return r;
 }
 
+/* One 9 x 16 cell (row and column from 0) drawn from a glyph into the
+ * surface's pixels (32 bits each), every window pixel of the cell taking the
+ * glyph pixel it falls on. */
+static void draw_glyph(SDL_Surface* s, int w, int h, int row, int col, const unsigned char* glyph,
+                       Uint32 fg, Uint32 bg) {
+  SDL_Rect r = cell(w, h, row, col);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    Uint32* out = (Uint32*)((Uint8*)s->pixels + y * s->pitch);
+    int gy = y * 400 / h - row * 16;
+    unsigned bits = gy >= 0 && gy < 16 ? glyph[gy] : 0;
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      int gx = x * 720 / w - col * 9;
+      out[x] = gx >= 0 && gx < 8 && (bits & (0x80u >> gx)) ? fg : bg;
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   int w = argc >= 3 ? atoi(argv[1]) : 720, h = argc >= 3 ? atoi(argv[2]) : 540;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -38,12 +63,13 @@ int main(int argc, char** argv) {
   SDL_Window* win =
       SDL_CreateWindow("Reelix peer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
   SDL_Surface* s = win ? SDL_GetWindowSurface(win) : NULL;
-  if (!s) {
-    fprintf(stderr, "window_peer: %s\n", SDL_GetError());
+  if (!s || s->format->BytesPerPixel != 4) {
+    fprintf(stderr, "window_peer: %s\n", s ? "the window's pixels are not 32 bits" : SDL_GetError());
     return 1;
   }
   /* A blue screen with rows of light cells, about as full as the game's door. */
-  SDL_FillRect(s, NULL, SDL_MapRGB(s->format, 0, 0, 0xAA));
+  Uint32 blue = SDL_MapRGB(s->format, 0, 0, 0xAA), black = SDL_MapRGB(s->format, 0, 0, 0);
+  SDL_FillRect(s, NULL, blue);
   Uint32 ink = SDL_MapRGB(s->format, 0xAA, 0xAA, 0xAA);
   for (int row = 2; row < 22; row += 2)
     for (int col = 4; col < 72; col += (col % 7 == 3) ? 2 : 1) {
@@ -52,11 +78,21 @@ int main(int argc, char** argv) {
       r.h /= 2;
       SDL_FillRect(s, &r, ink);
     }
+  /* The marquee's lights: light red, white, light blue, over and over. */
+  const Uint32 lights[3] = {SDL_MapRGB(s->format, 0xFF, 0x55, 0x55),
+                            SDL_MapRGB(s->format, 0xFF, 0xFF, 0xFF),
+                            SDL_MapRGB(s->format, 0x55, 0x55, 0xFF)};
+  const int first = 17, count = 35;
+  SDL_Rect marquee = cell(w, h, 0, first);
+  marquee.w = cell(w, h, 0, first + count).x - marquee.x;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int i = 0; i < count; ++i) draw_glyph(s, w, h, 0, first + i, kDot, lights[i % 3], black);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(win);
   printf("shown\n");
   fflush(stdout);
-  double next = monotonic_ns() + kPhaseNs;
-  int on = 0;
+  double next = (floor(monotonic_ns() / kPhaseNs) + 1) * kPhaseNs;
+  int on = 1;
   for (;;) {
     double left = next - monotonic_ns();
     SDL_Event e;
@@ -67,9 +103,11 @@ int main(int argc, char** argv) {
     }
     if (monotonic_ns() >= next) {
       on = !on;
-      SDL_Rect r = cell(w, h, 1, 1);
-      SDL_FillRect(s, &r, on ? ink : SDL_MapRGB(s->format, 0, 0, 0xAA));
-      SDL_UpdateWindowSurfaceRects(win, &r, 1);
+      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+      for (int i = 0; i < count; ++i)
+        draw_glyph(s, w, h, 0, first + i, kDot, on ? lights[i % 3] : black, black);
+      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+      SDL_UpdateWindowSurfaceRects(win, &marquee, 1);
       next += kPhaseNs;
     }
   }

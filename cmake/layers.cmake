@@ -39,6 +39,10 @@ set(why_commands "the game's own commands build on the console layer alone")
 set(why_devices "a device builds on the console layer (and speech on the game's own pager), never on a host, the game or another device")
 set(why_hosts "a host never includes a game header, another host or the program")
 set(why_app "only app/ may include app/")
+# Within the game's layer, the machine, the cabinet and the controls reach the
+# visit's records and shared helpers, never the game flow.
+set(VISIT_HEADERS game/visit.h game/game_state.h)
+set(why_visit "the machine, the cabinet and the controls include the visit (game/visit.h), not the game flow")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layers.cmake: give -DSOURCE_DIR=<src folder>")
@@ -80,6 +84,9 @@ foreach(file ${files})
         set(kind app)
       endif()
       list(APPEND faults "src/${file} includes \"${header}\": ${why_${kind}}")
+    elseif(room MATCHES "^(machine|cabinet|controls)$" AND target STREQUAL "game"
+           AND NOT header IN_LIST VISIT_HEADERS)
+      list(APPEND faults "src/${file} includes \"${header}\": ${why_visit}")
     endif()
   endforeach()
 endforeach()

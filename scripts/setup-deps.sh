@@ -9,8 +9,8 @@ set -euo pipefail
 # build), `test` (also GoogleTest and what the tests drive: tmux, a private
 # speech-dispatcher with its espeak-ng voice, sox, the package tools with
 # lintian and the AppStream and desktop-entry checkers, Xvfb, xdotool,
-# ImageMagick and xprop for the window, the browser build and chromium with the browser
-# tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime),
+# ImageMagick and xprop for the window, the browser build, chromium and firefox-esr
+# with the browser tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime),
 # `package` (also what dpkg-buildpackage needs for debian/: build-essential,
 # dpkg-dev and debhelper).
 purpose="${1:-build}"
@@ -30,7 +30,7 @@ case "$purpose" in
     packages+=(build-essential dpkg-dev debhelper lintian appstream desktop-file-utils)
     # The window's test: a display of its own, a typist and screenshots.
     packages+=(xvfb xdotool imagemagick x11-utils)
-    packages+=("${web_packages[@]}" chromium)
+    packages+=("${web_packages[@]}" chromium firefox-esr)
     # npm comes with some builds of nodejs; Debian's own is a package of its own.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
     ;;
@@ -51,10 +51,10 @@ npm_packages() {
   [ "$purpose" = test ] || return 0
   local dir
   dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
-  if [ ! -d "$dir/node_modules/playwright-core" ] ||
+  if [ ! -d "$dir/node_modules/puppeteer-core" ] ||
      [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
     echo "Installing the browser tests' npm packages (npm ci in tests/web)"
-    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   fi
 }
 

@@ -153,6 +153,11 @@ CasinoFolderState makeCasinoFolder(const fs::path& folder,
   const std::string cannot = "cannot make " + folder.string() + ": ";
   struct stat st {};
   if (::lstat(folder.c_str(), &st) == 0) {
+    // Another start has just renamed its folder into place.
+    if (isFolder(folder)) {
+      if (samples) complete(folder, *samples, error);
+      return CasinoFolderState::Found;
+    }
     error = cannot + (S_ISLNK(st.st_mode) ? "it is a link to nothing" : "a file has that name");
     return CasinoFolderState::Missing;
   }

@@ -45,6 +45,7 @@ void closingScreen(Console& console) {
   }
   console.printText(1, "Press any key to play again", true);
   console.closeFile(1);
+  console.offerKeys({KeyOffer::Kind::AnyKey, {}});
   for (;;) {
     std::string key = console.pollKey();
     if (!key.empty()) return;

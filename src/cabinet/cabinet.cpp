@@ -7,9 +7,10 @@
 #include <string>
 
 #include "cabinet/channels.h"
+#include "cabinet/regions.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -28,9 +29,8 @@ constexpr int kLeftHalf = 221;
 constexpr int kRightHalf = 222;
 constexpr int kUpperHalf = 223;
 
-// The arm stands in column 58; its handle at rest is at row 4 and reaches row 12
-// at the bottom of the stroke, while armRow itself stays between 4 and 11.
-constexpr int kArmColumn = 58;
+// The arm's handle at rest is at row 4 and reaches row 12 at the bottom of the
+// stroke, while armRow itself stays between 4 and 11.
 constexpr std::int16_t kArmRest = 4;
 constexpr std::int16_t kArmLowest = 11;
 
@@ -45,9 +45,9 @@ void glyphTwice(Game& game, int row, int col, int code) {
 }  // namespace
 
 void drawLightBar(Game& game) {
-  for (int col = 27; col <= 42; ++col) glyph(game, 16, col, kLowerHalf);
-  glyph(game, 16, 43, kLeftHalf);
-  glyph(game, 16, 26, kRightHalf);
+  for (int col = 27; col <= 42; ++col) glyph(game, kLightBarRow, col, kLowerHalf);
+  glyph(game, kLightBarRow, 43, kLeftHalf);
+  glyph(game, kLightBarRow, 26, kRightHalf);
 }
 
 void drawCabinet(Game& game) {
@@ -70,7 +70,7 @@ void drawCabinet(Game& game) {
   con.setColour(15, 0);
   glyphTwice(game, 11, 55, kFullBlock);
   glyphTwice(game, 11, 57, kDoubleHorizontal);
-  glyphTwice(game, 4, 58, kDoubleHorizontal);
+  glyphTwice(game, kArmRest, kArmColumn, kDoubleHorizontal);
   for (int row = 5; row <= 11; ++row) glyph(game, row, kArmColumn, kDoubleVertical);
 
   // The reel windows' frame: straight lines across, four uprights, and the
@@ -150,9 +150,9 @@ void armPull(Game& game) {
   waitTick(game);
 
   // The pays line, both remark lines and the handle at the bottom go.
-  writeDirect(game, 6, 62, std::string(13, ' '));
-  writeDirect(game, 8, 62, std::string(17, ' '));
-  writeDirect(game, 10, 62, std::string(17, ' '));
+  writeDirect(game, kPaysRow, kPanelColumn, std::string(13, ' '));
+  writeDirect(game, kRemarkRow, kPanelColumn, std::string(17, ' '));
+  writeDirect(game, kRemarkSecondRow, kPanelColumn, std::string(17, ' '));
   writeDirect(game, 12, kArmColumn, "  ");
   waitTick(game);
 

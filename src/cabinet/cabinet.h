@@ -1,4 +1,6 @@
-// The slot machine drawn on the screen, and its coin and arm effects.
+// The cabinet: the drawn machine, its coin and arm effects, the message routes.
+// This header draws and animates; the routes and the speech switch are in
+// channels.h, the screen regions that other rooms share in regions.h.
 #pragma once
 
 namespace reelix {

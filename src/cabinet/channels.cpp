@@ -1,7 +1,8 @@
 #include "cabinet/channels.h"
 
+#include "cabinet/regions.h"
 #include "console/console.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -37,8 +38,9 @@ void toggleSpeech(Game& game) {
 }
 
 void speechHint(Game& game) {
-  writeChannel(game, 22, 20, "press the t to toggle the speaking of the messages");
-  writeDirect(game, 22, 20, std::string(60, ' '));
+  writeChannel(game, kPromptRow, kPromptColumn,
+               "press the t to toggle the speaking of the messages");
+  writeDirect(game, kPromptRow, kPromptColumn, std::string(60, ' '));
 }
 
 }  // namespace reelix

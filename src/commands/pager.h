@@ -102,6 +102,7 @@ class ScreenCommands final : public CommandRunner, public Display {
   void present(const CellScreen& screen, CursorState cursor) override;
   void bell() override { display_.bell(); }
   bool interactive() const override { return display_.interactive(); }
+  void offerKeys(const KeyOffer& offer) override { display_.offerKeys(offer); }
   void noteFatal(std::string_view text) override { display_.noteFatal(text); }
   // CommandRunner
   Result run(const std::string& commandLine) override;

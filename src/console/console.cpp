@@ -1,124 +1,36 @@
 #include "console/console.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
+#include "console/line_editor.h"
 #include "console/pc_clock.h"
 #include "console/text.h"
 
 namespace reelix {
 
-std::string_view failureText(Failure f) {
-  switch (f) {
-    case Failure::FileNotFound:
-      return "File not found";
-    case Failure::PathFileAccessError:
-      return "Path/File access error";
-    case Failure::PermissionDenied:
-      return "Permission denied";
-    case Failure::TooManyFiles:
-      return "Too many files";
-    case Failure::DiskFull:
-      return "Disk full";
-    case Failure::InputPastEndOfFile:
-      return "Input past end of file";
-    case Failure::OutOfMemory:
-      return "Out of memory";
-    case Failure::IllegalFunctionCall:
-      return "Illegal function call";
-  }
-  return "Illegal function call";
-}
-
 namespace {
 
 constexpr double kTicksPerSecond = 18.2;
-// A loop that keeps finding no key for this many polls in a row is waiting for
-// the player, and from then on each empty poll sleeps until the next timer tick
-// or the next key. It is larger than the 26 reads of a keyboard drain.
-constexpr int kBusyPollsBeforeSleep = 64;
-constexpr int kMaxLine = 255;
-
-Failure failureForErrno(int e, bool input) {
-  switch (e) {
-    case ENOENT:
-      return input ? Failure::FileNotFound : Failure::PathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-      return Failure::TooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-      return Failure::DiskFull;
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-      return Failure::PermissionDenied;
-    case ENOMEM:
-      return Failure::OutOfMemory;
-    default:
-      return Failure::PathFileAccessError;
-  }
-}
-
-bool isConsoleName(const std::string& name) {
-  if (name.size() != 3) return false;
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower == "con";
-}
 
 }  // namespace
 
-struct Console::OpenFile {
-  FileMode mode = FileMode::Input;
-  bool consoleDevice = false;
-  int fd = -1;
-  std::string name;
-  std::string buffer;  // pending output, or read-ahead input
-  std::size_t readPos = 0;
-  bool atEnd = false;
-};
+Console::Console(Host host)
+    : host_(host),
+      attr_(makeAttr(7, 0)),
+      files_({[this] { watchForBreak(); },
+              [this] {
+                flush();
+                host_.clock.sleepUntil(nextTickDeadline(), true);
+              }}),
+      triggers_(host_.clock, host_.joystick) {}
 
-Console::Console(Host host) : host_(host), attr_(makeAttr(7, 0)) {}
-
-Console::~Console() {
-  for (auto& f : files_) {
-    if (f && f->fd >= 0) ::close(f->fd);
-  }
-}
+Console::~Console() = default;
 
 // ---------------------------------------------------------------- events
 
 bool Console::serviceEvents() {
-  // The buttons are looked at once a tick, and only while a trigger event is
-  // on: a press made while every event is off is never delivered, and turning
-  // an event on forgets the presses before it.
-  if (triggerOn_ != 0) {
-    std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
-    if (tick != lastTriggerTick_) {
-      lastTriggerTick_ = tick;
-      Joystick::Buttons b = host_.joystick.takeButtons();
-      triggerLatch_ |= static_cast<std::uint8_t>((b.pressed | b.held) & triggerOn_);
-    }
-  }
-  bool ran = false;
-  for (int i = 0; i < 4; ++i) {
-    std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
-    if ((triggerLatch_ & bit) && (triggerOn_ & bit) && triggerHandler_[i]) {
-      triggerLatch_ = static_cast<std::uint8_t>(triggerLatch_ & ~bit);
-      auto handler = triggerHandler_[i];
-      handler();
-      ran = true;
-    }
-  }
-  return ran;
+  return triggers_.service();
 }
 
 void Console::flush() {
@@ -130,6 +42,7 @@ void Console::flush() {
 
 void Console::sleepUntilNs(std::int64_t deadline, bool wakeOnKey) {
   flush();
+  host_.display.offerKeys(offer_);
   host_.consoleText.gameWaits();
   for (;;) {
     const std::int64_t due = host_.speaker.housekeepingDueNs();
@@ -152,31 +65,24 @@ std::int64_t Console::nextTickDeadline() {
   return host_.clock.monotonicNs() + std::max<std::int64_t>(next - tod, 1);
 }
 
-// A loop that reads the stick, with no trigger event on, looks at it at least
-// once a tick, and nothing ties its looks to the ticks themselves: they are
-// spread evenly up to the host's next wake-up of its own (the software blink),
-// so that one of them falls on it and the host's chore costs no wake-up of
-// its own.
 std::int64_t Console::nextStickLook() {
   const std::int64_t now = host_.clock.monotonicNs();
   const std::int64_t chore = host_.clock.nextChoreNs(now);
   if (chore == Clock::kUntilKey || chore <= now) return nextTickDeadline();
-  constexpr std::int64_t tick = 65'536LL * 1'000'000'000 / 1'193'180;  // whole ns, rounded down
-  const std::int64_t looks = (chore - now + tick - 1) / tick;
-  return now + (chore - now) / looks;
+  return IdlePolicy::stickLookBefore(now, chore);
 }
 
 // ---------------------------------------------------------------- screen
 
 void Console::setTextScreen() {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   dirty_ = true;
 }
 
 void Console::clearScreen() {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   screen_.fillRows(1, 24, Cell{' ', attr_});
   row_ = 1;
   col_ = 1;
@@ -185,7 +91,7 @@ void Console::clearScreen() {
 
 void Console::moveCursor(int row, int col) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   if (row < 1 || row > CellScreen::kRows || col < 1 || col > CellScreen::kCols)
     fail(Failure::IllegalFunctionCall, "moveCursor");
   row_ = row;
@@ -195,7 +101,7 @@ void Console::moveCursor(int row, int col) {
 
 void Console::setColour(int fg, int bg) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   if (fg < 0 || fg > 31 || bg < 0 || bg > 7) fail(Failure::IllegalFunctionCall, "setColour");
   attr_ = makeAttr(fg, bg);
 }
@@ -221,15 +127,13 @@ void Console::putScreenChar(std::uint8_t ch, bool keepColour) {
 
 void Console::writeTo(int target, std::string_view text, bool lineEnd) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   if (target == kScreen) {
     for (char ch : text) putScreenChar(static_cast<std::uint8_t>(ch), false);
     if (lineEnd) lineEndOnScreen();
     return;
   }
-  OpenFile& f = file(target);
-  if (f.mode != FileMode::Output) fail(Failure::IllegalFunctionCall, "print to an input file");
-  if (f.consoleDevice) {
+  if (files_.outputIsConsole(target)) {
     // The console device puts characters on the screen at the cursor and
     // leaves every cell's colour as it was.
     for (char ch : text) putScreenChar(static_cast<std::uint8_t>(ch), true);
@@ -238,8 +142,7 @@ void Console::writeTo(int target, std::string_view text, bool lineEnd) {
     if (lineEnd) host_.consoleText.write("\r\n");
     return;
   }
-  f.buffer.append(text);
-  if (lineEnd) f.buffer += "\r\n";
+  files_.append(target, text, lineEnd);
 }
 
 void Console::printText(int target, std::string_view text, bool lineEnd) {
@@ -262,43 +165,33 @@ std::string Console::pollKey() {
   if (!heldKeys_.empty()) {
     std::string key = std::move(heldKeys_.front());
     heldKeys_.pop_front();
-    lastOp_ = LastOp::Other;
-    emptyPolls_ = 0;
+    idle_.taken();
     host_.consoleText.keyTaken();
     return key;
   }
   if (auto key = host_.keys.pollKey()) {
-    lastOp_ = LastOp::Other;
-    emptyPolls_ = 0;
+    idle_.taken();
     host_.consoleText.keyTaken();
     return *key;
   }
   if (delivered) {
     // A trigger press was just handed to the game: its loop looks at it now,
     // not after sleeping to the next tick.
-    lastOp_ = LastOp::Other;
-    emptyPolls_ = 0;
+    idle_.taken();
     return "";
   }
-  if (lastOp_ != LastOp::EmptyPoll && lastOp_ != LastOp::StickRead) {
-    emptyPolls_ = 0;
-    stickInLoop_ = false;
-  }
-  if (lastOp_ == LastOp::StickRead && host_.joystick.readingsWaiting()) {
-    // The stick has moved further than the loop has looked yet: no sleep
-    // until it has seen every position.
-    emptyPolls_ = 0;
-    return "";
-  }
-  lastOp_ = LastOp::EmptyPoll;
-  if (++emptyPolls_ > kBusyPollsBeforeSleep) {
-    // A loop of nothing but key polls ends only with a key, unless the stick or
-    // a trigger button (looked at on ticks) can end it too.
-    const bool onlyAKey = !stickInLoop_ && triggerOn_ == 0;
-    sleepUntilNs(onlyAKey          ? Clock::kUntilKey
-                 : triggerOn_ == 0 ? nextStickLook()
-                                   : nextTickDeadline(),
-                 true);
+  switch (idle_.emptyPoll(triggers_.anyOn(), host_.joystick)) {
+    case IdlePolicy::Sleep::None:
+      break;
+    case IdlePolicy::Sleep::UntilKey:
+      sleepUntilNs(Clock::kUntilKey, true);
+      break;
+    case IdlePolicy::Sleep::UntilStickLook:
+      sleepUntilNs(nextStickLook(), true);
+      break;
+    case IdlePolicy::Sleep::UntilTick:
+      sleepUntilNs(nextTickDeadline(), true);
+      break;
   }
   return "";
 }
@@ -331,13 +224,18 @@ void Console::echoLine(int startRow, int startCol, const std::string& typed,
 }
 
 std::string Console::readLine() {
+  struct Offered {
+    KeyOffer& now;
+    KeyOffer before;
+    ~Offered() { now = std::move(before); }
+  } offered{offer_, offer_};
+  offer_ = {KeyOffer::Kind::Line, {}};
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   for (;;) {
     writeTo(kScreen, "? ", false);
     int startRow = row_, startCol = col_;
-    std::string typed;
-    std::size_t pos = 0;
+    LineEditor editor;
     cursorVisible_ = true;
     dirty_ = true;
     auto place = [&](std::size_t length) {
@@ -357,50 +255,25 @@ std::string Console::readLine() {
       dirty_ = true;
     };
     for (;;) {
-      std::string key = waitForKey();
-      std::size_t before = typed.size();
-      if (key.size() == 2 && key[0] == '\0') {
-        int scan = static_cast<unsigned char>(key[1]);
-        if (scan == 75 && pos > 0)
-          --pos;  // Left
-        else if (scan == 77 && pos < typed.size())
-          ++pos;  // Right
-        else if (scan == 71)
-          pos = 0;  // Home
-        else if (scan == 79)
-          pos = typed.size();  // End
-        else if (scan == 83 && pos < typed.size())
-          typed.erase(pos, 1);  // Del
-      } else if (key.size() == 1) {
-        auto c = static_cast<unsigned char>(key[0]);
-        if (c == 13) break;
-        if (c == 3) {
-          cursorVisible_ = false;
-          throw BreakAtLineInput{};
-        }
-        if (c == 8) {
-          if (pos > 0) typed.erase(--pos, 1);
-        } else if (c == 27) {
-          typed.clear();
-          pos = 0;
-        } else if (c >= 32 || c == 9) {
-          if (typed.size() >= kMaxLine) {
-            beep();
-          } else {
-            typed.insert(pos++, 1, static_cast<char>(c));
-          }
-        }
+      const std::string key = waitForKey();
+      const std::size_t before = editor.text().size();
+      const LineEditor::Outcome outcome = editor.take(key);
+      if (outcome == LineEditor::Outcome::Entered) break;
+      if (outcome == LineEditor::Outcome::Break) {
+        cursorVisible_ = false;
+        throw BreakAtLineInput{};
       }
-      place(std::max(typed.size(), before));
-      echoLine(startRow, startCol, typed, before);
-      showCursorAt(pos);
+      if (outcome == LineEditor::Outcome::Refused) beep();
+      place(std::max(editor.text().size(), before));
+      echoLine(startRow, startCol, editor.text(), before);
+      showCursorAt(editor.position());
     }
     // Enter: to the start of the row after the typed text.
-    showCursorAt(typed.size());
+    showCursorAt(editor.text().size());
     lineEndOnScreen();
     cursorVisible_ = false;
     dirty_ = true;
-    if (auto item = inputItem(typed)) return *item;
+    if (auto item = inputItem(editor.text())) return *item;
     writeTo(kScreen, "Redo from start", true);
   }
 }
@@ -409,26 +282,19 @@ std::string Console::readLine() {
 
 std::string Console::clockText() {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   return pcclock::clockText(pcclock::tickAt(host_.clock.timeOfDayNs()));
 }
 
 float Console::clockSeconds() {
   serviceEvents();
   std::int64_t tick = pcclock::tickAt(host_.clock.timeOfDayNs());
-  // The reading only moves at the next tick: a repeated read sleeps until then
-  // instead of asking again and again. The read that ended such a sleep is
-  // where the next wait for a tick begins, so the read after it is answered at
-  // once; otherwise every wait after the first would last two ticks.
-  const bool startsAWait = clockWoke_;
-  clockWoke_ = false;
-  if (lastOp_ == LastOp::ClockRead && tick == lastClockTick_ && !startsAWait) {
+  const bool sleeps = idle_.clockReadMustSleep(tick);
+  if (sleeps) {
     sleepUntilNs(nextTickDeadline(), false);
     tick = pcclock::tickAt(host_.clock.timeOfDayNs());
-    clockWoke_ = true;
   }
-  lastOp_ = LastOp::ClockRead;
-  lastClockTick_ = tick;
+  idle_.clockRead(tick, sleeps);
   return pcclock::clockSeconds(tick);
 }
 
@@ -436,12 +302,12 @@ float Console::clockSeconds() {
 
 void Console::reseedRandom(double seed) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   generator_.reseed(seed);
 }
 
 float Console::nextRandom() {
-  lastOp_ = LastOp::Other;
+  idle_.other();
   return generator_.next();
 }
 
@@ -454,7 +320,7 @@ void Console::waitForTone() {
 
 void Console::playTone(double frequencyHz, float durationTicks) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   if (!(frequencyHz >= 37 && frequencyHz <= 32767) || !(durationTicks > 0 && durationTicks < 65536))
     fail(Failure::IllegalFunctionCall, "playTone");
   std::int64_t now = host_.clock.monotonicNs();
@@ -471,7 +337,7 @@ void Console::playTone(double frequencyHz, float durationTicks) {
 
 void Console::beep() {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   waitForTone();
   flush();
   host_.display.bell();
@@ -479,124 +345,28 @@ void Console::beep() {
 
 // ---------------------------------------------------------------- files
 
-Console::OpenFile& Console::file(int number) {
-  if (number < 1 || number >= static_cast<int>(files_.size()) || !files_[number])
-    fail(Failure::IllegalFunctionCall, "file " + std::to_string(number) + " is not open");
-  return *files_[number];
-}
-
 bool Console::fileOpen(int number) const {
-  return number >= 1 && number < static_cast<int>(files_.size()) && files_[number];
+  return files_.isOpen(number);
 }
 
 void Console::openFile(int number, const std::string& name, FileMode mode) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
-  if (number < 1 || number >= static_cast<int>(files_.size()) || files_[number])
-    fail(Failure::IllegalFunctionCall, "openFile " + name);
-  auto f = std::make_unique<OpenFile>();
-  f->mode = mode;
-  f->name = name;
-  if (mode == FileMode::Output && isConsoleName(name)) {
-    f->consoleDevice = true;
-  } else if (mode == FileMode::Output) {
-    f->fd = createFresh(name);
-  } else {
-    // Never waits in the open itself: a FIFO with no writer opens at once
-    // (and reads as empty), a device does not become the controlling terminal.
-    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
-    struct stat st {};
-    if (::fstat(f->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(f->fd);
-      fail(Failure::PathFileAccessError, "opening " + name);
-    }
-  }
-  files_[number] = std::move(f);
-}
-
-int Console::createFresh(const std::string& name) {
-  // A new file of our own: whatever stood under that name (a link, another
-  // user's file) is removed, and the file is created exclusively, so nothing
-  // is ever written through a link. Another game in the same folder may
-  // create the file between the two steps: then both steps are tried again.
-  constexpr int kTries = 8;
-  for (int attempt = 1;; ++attempt) {
-    if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-      fail(failureForErrno(errno, false), "creating " + name);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST || attempt == kTries)
-      fail(failureForErrno(errno, false), "creating " + name);
-  }
+  idle_.other();
+  files_.open(number, name, mode);
 }
 
 void Console::closeFile(int number) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
-  if (!fileOpen(number)) return;
-  std::unique_ptr<OpenFile> f = std::move(files_[number]);
-  if (f->fd >= 0) {
-    int error = 0;
-    if (f->mode == FileMode::Output) {
-      std::size_t done = 0;
-      while (done < f->buffer.size()) {
-        ssize_t n = ::write(f->fd, f->buffer.data() + done, f->buffer.size() - done);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          error = errno;
-          break;
-        }
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    ::close(f->fd);
-    if (error)
-      fail(error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError,
-           "writing " + f->name);
-  }
+  idle_.other();
+  files_.close(number);
 }
 
 void Console::closeAllFiles() {
-  for (int i = 1; i < static_cast<int>(files_.size()); ++i) closeFile(i);
+  for (int i = 1; i < FileTable::kFiles; ++i) closeFile(i);
 }
 
 int Console::readByte(int number) {
-  OpenFile& f = file(number);
-  if (f.mode != FileMode::Input) fail(Failure::IllegalFunctionCall, "read from an output file");
-  if (f.readPos >= f.buffer.size()) {
-    if (f.atEnd) return -1;
-    try {
-      refill(f);
-    } catch (const BreakAtLineInput&) {
-      closeFile(number);
-      throw;
-    }
-    if (f.atEnd) return -1;
-  }
-  return static_cast<unsigned char>(f.buffer[f.readPos++]);
-}
-
-void Console::refill(OpenFile& f) {
-  f.buffer.resize(64 * 1024);
-  f.readPos = 0;
-  for (;;) {
-    // However long the file (a device, a huge file), the player can still
-    // break off with Ctrl-C between two pieces of it.
-    watchForBreak();
-    ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A pipe whose writer has nothing yet: wait a tick, or for a key.
-      flush();
-      host_.clock.sleepUntil(nextTickDeadline(), true);
-      continue;
-    }
-    if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
-    f.buffer.resize(static_cast<std::size_t>(n));
-    if (n == 0) f.atEnd = true;
-    return;
-  }
+  return files_.readByte(number);
 }
 
 void Console::watchForBreak() {
@@ -613,7 +383,7 @@ void Console::watchForBreak() {
 
 void Console::runCommand(std::string_view commandLine) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
   host_.speaker.stop();
   toneEndNs_ = std::min(toneEndNs_, host_.clock.monotonicNs());
   if (commandLine.size() > 124) fail(Failure::IllegalFunctionCall, "runCommand");
@@ -634,34 +404,22 @@ void Console::runCommand(std::string_view commandLine) {
 int Console::readStickY() {
   serviceEvents();
   if (auto y = host_.joystick.readStickY()) lastStickY_ = std::clamp(*y, 0, 255);
-  stickInLoop_ = true;
-  lastOp_ = LastOp::StickRead;
+  idle_.stickRead();
   return lastStickY_;
 }
 
 void Console::setTriggerEvent(int event, bool on) {
   serviceEvents();
-  lastOp_ = LastOp::Other;
-  if (event < 0 || event > 6 || event % 2 != 0) fail(Failure::IllegalFunctionCall, "trigger event");
-  auto bit = static_cast<std::uint8_t>(1u << (event / 2));
-  if (on) {
-    // The first look at the buttons is at the next tick.
-    if (triggerOn_ == 0) lastTriggerTick_ = pcclock::tickAt(host_.clock.timeOfDayNs());
-    // Turning an event on forgets any earlier press of its button.
-    Joystick::Buttons b = host_.joystick.takeButtons();
-    triggerLatch_ = static_cast<std::uint8_t>((triggerLatch_ | (b.pressed & triggerOn_)) & ~bit);
-    triggerOn_ |= bit;
-  } else {
-    triggerOn_ = static_cast<std::uint8_t>(triggerOn_ & ~bit);
-    triggerLatch_ = static_cast<std::uint8_t>(triggerLatch_ & ~bit);
-  }
+  idle_.other();
+  if (!TriggerEvents::valid(event)) fail(Failure::IllegalFunctionCall, "trigger event");
+  triggers_.set(event, on);
 }
 
 void Console::setTriggerHandler(int event, std::function<void()> handler) {
-  if (event < 0 || event > 6 || event % 2 != 0) fail(Failure::IllegalFunctionCall, "trigger event");
-  triggerHandler_[event / 2] = std::move(handler);
+  if (!TriggerEvents::valid(event)) fail(Failure::IllegalFunctionCall, "trigger event");
+  triggers_.setHandler(event, std::move(handler));
   serviceEvents();
-  lastOp_ = LastOp::Other;
+  idle_.other();
 }
 
 // ---------------------------------------------------------------- program
@@ -671,10 +429,8 @@ void Console::resetProgram() {
   closeAllFiles();
   host_.speaker.stop();
   toneEndNs_ = std::min(toneEndNs_, host_.clock.monotonicNs());
-  triggerOn_ = 0;
-  triggerLatch_ = 0;
-  for (auto& h : triggerHandler_) h = nullptr;
-  lastOp_ = LastOp::Other;
+  triggers_.reset();
+  idle_.other();
 }
 
 int Console::run(int (*program)(Console&)) {
@@ -697,16 +453,9 @@ void Console::fail(Failure failure, std::string where) {
   throw FatalError{failure, std::move(where)};
 }
 
-void Console::giveUpFiles() {
-  for (auto& f : files_) {
-    if (f && f->fd >= 0) ::close(f->fd);
-    f.reset();
-  }
-}
-
 int Console::reportFatal(const FatalError& error) {
   // Files are given up without flushing: the program is ending on a failure.
-  giveUpFiles();
+  files_.abandonAll();
   host_.speaker.stop();
   toneEndNs_ = 0;
   std::string line = std::string(failureText(error.failure));
@@ -722,7 +471,7 @@ int Console::reportFatal(const FatalError& error) {
 
 int Console::reportBreak() {
   // The program ends here as on a failure: its files are given up.
-  giveUpFiles();
+  files_.abandonAll();
   host_.speaker.stop();
   toneEndNs_ = 0;
   for (char ch : std::string_view("*Break*")) putScreenChar(static_cast<std::uint8_t>(ch), true);
@@ -752,8 +501,7 @@ void Console::hitAnyKey() {
     heldKeys_.clear();
     while (host_.keys.pollKey()) {
     }
-    lastOp_ = LastOp::Other;
-    emptyPolls_ = kBusyPollsBeforeSleep;
+    idle_.expectAKey();
     waitForKey();
     while (host_.keys.pollKey()) {
     }

@@ -1,49 +1,30 @@
-// The console and system services the game is written against: the text
-// screen, keyboard, line input, clock, random numbers, tones, files, command
-// interpreter, joystick, and resetting or ending the program. The Console
-// reaches the machine only through the Host interfaces.
+// The console layer: the services the game calls, and the pieces they are made of.
+// The Console offers the text screen, keyboard, line input, clock, random
+// numbers, tones, files, command interpreter, joystick, and resetting or
+// ending the program; it reaches the machine only through the Host interfaces
+// (host.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/cell_screen.h"
+#include "console/failure.h"
+#include "console/file_table.h"
 #include "console/generator.h"
 #include "console/host.h"
+#include "console/idle_policy.h"
+#include "console/trigger_events.h"
 
 namespace reelix {
 
-enum class Failure {
-  FileNotFound,
-  PathFileAccessError,
-  PermissionDenied,
-  TooManyFiles,
-  DiskFull,
-  InputPastEndOfFile,
-  OutOfMemory,
-  IllegalFunctionCall,
-};
-std::string_view failureText(Failure f);
-
-// Thrown by a failing service; the top of the program reports it.
-struct FatalError {
-  Failure failure;
-  std::string where;
-};
-// Thrown when Ctrl-C is typed at the line input.
-struct BreakAtLineInput {};
 // Thrown by endProgram; the top of the program returns the status.
 struct ProgramEnd {
   int status;
 };
-
-enum class FileMode { Input, Output };
 
 // Print target: the screen, or the number of an open output file.
 inline constexpr int kScreen = 0;
@@ -66,7 +47,12 @@ class Console {
 
   // Keyboard.
   std::string pollKey();
+  // Polls until a key comes, and takes it.
+  std::string waitForKey();
   std::string readLine();
+  // What the game's next waits for keys take, until it says otherwise (the
+  // line input offers a line by itself while it reads one).
+  void offerKeys(KeyOffer offer) { offer_ = std::move(offer); }
 
   // Clock.
   std::string clockText();
@@ -122,9 +108,6 @@ class Console {
   bool fileOpen(int number) const;
 
  private:
-  struct OpenFile;
-  enum class LastOp { Other, ClockRead, EmptyPoll, StickRead };
-
   // Delivers latched trigger presses; true when a handler ran.
   bool serviceEvents();
   void putScreenChar(std::uint8_t ch, bool keepColour);
@@ -134,14 +117,8 @@ class Console {
   void sleepUntilNs(std::int64_t monotonicDeadline, bool wakeOnKey);
   std::int64_t nextTickDeadline();
   std::int64_t nextStickLook();
-  OpenFile& file(int number);
-  void refill(OpenFile& f);
-  int createFresh(const std::string& name);
   // Takes the keys typed so far into heldKeys_; throws on Ctrl-C.
   void watchForBreak();
-  // Closes every file without writing out what is pending (the program ends).
-  void giveUpFiles();
-  std::string waitForKey();
   void hitAnyKey();
   void echoLine(int startRow, int startCol, const std::string& typed, std::size_t oldLength);
 
@@ -154,20 +131,14 @@ class Console {
   bool dirty_ = true;
   Generator generator_;
   std::int64_t toneEndNs_ = 0;
-  std::array<std::unique_ptr<OpenFile>, 16> files_;
+  FileTable files_;
   int lastStickY_ = 0;
-  std::int64_t lastTriggerTick_ = -1;
-  std::uint8_t triggerOn_ = 0;
-  std::uint8_t triggerLatch_ = 0;
-  std::array<std::function<void()>, 4> triggerHandler_;
-  LastOp lastOp_ = LastOp::Other;
-  int emptyPolls_ = 0;
-  bool stickInLoop_ = false;  // the polling loop also reads the stick
-  std::int64_t lastClockTick_ = -1;
-  bool clockWoke_ = false;  // the last clock read slept to the next tick
+  TriggerEvents triggers_;
+  IdlePolicy idle_;
   // Keys typed while a file was read, as the keyboard buffer would hold them.
   static constexpr std::size_t kMaxHeldKeys = 16;
   std::deque<std::string> heldKeys_;
+  KeyOffer offer_;
 };
 
 }  // namespace reelix

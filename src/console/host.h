@@ -18,6 +18,19 @@ struct CursorState {
   bool visible = false;
 };
 
+// What the game's current wait takes, for a host that shows the keys that
+// make sense (buttons for touch): a typed line, any key, or a few keys, each
+// one character ("\r" Enter, "\x1b" Escape). The joystick's trigger and its
+// pull are offered beside keys where they count.
+struct KeyOffer {
+  enum class Kind { Nothing, AnyKey, Keys, Line };
+  Kind kind = Kind::Nothing;
+  std::string keys;
+  bool trigger = false;
+  bool stick = false;
+  bool operator==(const KeyOffer&) const = default;
+};
+
 // Shows the cell model.
 class Display {
  public:
@@ -32,6 +45,8 @@ class Display {
   // A fatal failure's text, kept to be repeated where the player can read it
   // after the display has been given back (standard error on a terminal).
   virtual void noteFatal(std::string_view) {}
+  // What the wait the game is entering takes; told before every wait.
+  virtual void offerKeys(const KeyOffer&) {}
 };
 
 // Keys as the PC gives them: one character, or code 0 followed by a scan code.

@@ -16,6 +16,8 @@ double textToNumber(std::string_view text);
 std::string numberToText(std::int16_t value);
 std::string charOf(int code);
 int codeOf(std::string_view text);
+// The code of the Escape key, as codeOf gives it.
+inline constexpr int kEscapeCode = 27;
 std::string leftPart(std::string_view text, int n);
 std::string rightPart(std::string_view text, int n);
 std::string midPart(std::string_view text, int start, int n);

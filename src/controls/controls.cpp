@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "cabinet/channels.h"
+#include "cabinet/regions.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -21,13 +22,14 @@ StickThresholds thresholdsFor(std::int16_t restY) {
 void chooseDevice(Game& game) {
   Console& con = game.console;
   GameState& s = game.state();
-  writeChannel(game, 20, 20, "Press #1 for keyboard or #2 for joystick");
+  writeChannel(game, kMoneyRow, kMoneyLabelColumn, "Press #1 for keyboard or #2 for joystick");
+  con.offerKeys({KeyOffer::Kind::Keys, "12"});
   do {
     std::string choiceKey = con.pollKey();
     s.device = static_cast<std::int16_t>(std::nearbyint(textToNumber(choiceKey)));
-  } while (s.device != 1 && s.device != 2);
-  writeDirect(game, 20, 20, std::string(41, ' '));
-  if (s.device == 1) return;
+  } while (s.device != kKeyboard && s.device != kJoystick);
+  writeDirect(game, kMoneyRow, kMoneyLabelColumn, std::string(41, ' '));
+  if (s.device == kKeyboard) return;
 
   auto restY = static_cast<std::int16_t>(con.readStickY());
   StickThresholds t = thresholdsFor(restY);
@@ -37,13 +39,6 @@ void chooseDevice(Game& game) {
 
 namespace {
 
-void waitForAnyKey(Game& game) {
-  GameState& s = game.state();
-  do {
-    s.lastKey = game.console.pollKey();
-  } while (s.lastKey.empty());
-}
-
 constexpr int kTriggerEvents[] = {0, 2, 4, 6};
 
 }  // namespace
@@ -51,9 +46,10 @@ constexpr int kTriggerEvents[] = {0, 2, 4, 6};
 void insertCoinByKey(Game& game) {
   GameState& s = game.state();
   s.message1 = "Press Enter to insert coin or ESC to cash out";
-  writeMessage(game, 22, 20, s.message1);
+  writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
-  waitForAnyKey(game);
+  game.console.offerKeys({KeyOffer::Kind::Keys, "\r\x1bT"});
+  s.lastKey = game.console.waitForKey();
   s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
 }
 
@@ -61,17 +57,18 @@ void insertCoinByStick(Game& game) {
   Console& con = game.console;
   GameState& s = game.state();
   s.message1 = "Pull the trigger to insert a coin or ESC to cash out";
-  writeMessage(game, 22, 20, s.message1);
+  writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   s.triggerPressed = 0;
   for (int e : kTriggerEvents) con.setTriggerEvent(e, true);
   for (int e : kTriggerEvents) con.setTriggerHandler(e, [&game] { onTrigger(game); });
   flushKeys(game);
+  con.offerKeys({KeyOffer::Kind::Keys, "\x1bT", true});
   s.keyCode = 0;
   for (;;) {
     s.lastKey = con.pollKey();
     if (!s.lastKey.empty()) s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
     if (s.triggerPressed == 1) break;
-    if (s.keyCode == 27) break;
+    if (s.keyCode == kEscapeCode) break;
     if (!s.lastKey.empty()) break;
   }
   for (int e : kTriggerEvents) con.setTriggerEvent(e, false);
@@ -80,17 +77,19 @@ void insertCoinByStick(Game& game) {
 void pullArmByKey(Game& game) {
   GameState& s = game.state();
   s.message1 = "Press Enter to pull the arm";
-  writeMessage(game, 22, 20, s.message1);
+  writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
-  waitForAnyKey(game);
+  game.console.offerKeys({KeyOffer::Kind::Keys, "\r"});
+  s.lastKey = game.console.waitForKey();
 }
 
 void pullArmByStick(Game& game) {
   Console& con = game.console;
   GameState& s = game.state();
   s.message1 = "Pull the joystick as if it were the slot machine arm";
-  writeMessage(game, 22, 20, s.message1);
+  writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
+  con.offerKeys({KeyOffer::Kind::Keys, {}, false, true});
   std::int16_t stickY = 0;
   do {
     stickY = 0;

@@ -1,5 +1,5 @@
-// Keyboard and joystick: the device choice, the calibration, and the coin and
-// pull prompts.
+// The controls: the keyboard and the joystick at the machine.
+// The device choice, the stick's calibration, and the coin and pull prompts.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 #include "machine/symbol_set.h"
 
 namespace reelix {
@@ -38,12 +38,6 @@ constexpr PayLine kPayTable[] = {
     {11, 5, "400 to 1 for a ", 1, " in all three windows"},
     {13, 14, "And a ", 0, " always loses no matter what."},
 };
-
-std::string waitForKey(Game& game) {
-  std::string key;
-  while (key.empty()) key = game.console.pollKey();
-  return key;
-}
 
 // The coin of the machine the key names, or 0 for a key that names none.
 float coinFor(std::string_view key) {
@@ -90,7 +84,8 @@ void enterCasino(Game& game) {
     writeChannel(game, 18, 1, "which type of machine you would like to play today,");
     writeChannel(game, 20, 1, "or press M for more information about the game.");
     flushKeys(game);
-    s.lastKey = waitForKey(game);
+    con.offerKeys({KeyOffer::Kind::Keys, "NDQSM"});
+    s.lastKey = con.waitForKey();
     if (s.lastKey == "m" || s.lastKey == "M") showHelp(game);
     if (float coin = coinFor(s.lastKey); coin != 0) {
       s.coinValue = coin;
@@ -117,7 +112,8 @@ void showHelp(Game& game) {
   con.runCommand("type reelix.doc|more");
   con.runCommand("echo  press any key to continue");
   flushKeys(game);
-  waitForKey(game);
+  con.offerKeys({KeyOffer::Kind::AnyKey, {}});
+  con.waitForKey();
   resetVisit(game);
 }
 

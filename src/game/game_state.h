@@ -6,6 +6,10 @@
 
 namespace reelix {
 
+// The player's device, as GameState::device holds it once chosen.
+inline constexpr std::int16_t kKeyboard = 1;
+inline constexpr std::int16_t kJoystick = 2;
+
 struct GameState {
   float money = 0;       // dollars, single precision
   float coinValue = 0;   // 0.05, 0.10, 0.25 or 1.00

@@ -2,7 +2,9 @@
 
 #include "cabinet/cabinet.h"
 #include "cabinet/channels.h"
+#include "cabinet/regions.h"
 #include "console/console.h"
+#include "console/text.h"
 #include "controls/controls.h"
 #include "game/entrance.h"
 #include "game/game.h"
@@ -36,26 +38,20 @@ void playVisit(Game& game) {
   playRounds(game);
 }
 
-void resetVisit(Game& game) {
-  game.console.resetProgram();
-  game.visit = Visit{};
-  throw VisitAbandoned{};
-}
-
 namespace {
 
 void writeMoneyLine(Game& game, int target) {
   Console& con = game.console;
-  con.moveCursor(20, 20);
+  con.moveCursor(kMoneyRow, kMoneyLabelColumn);
   con.printText(target, "You now have $", true);
-  con.moveCursor(20, 35);
+  con.moveCursor(kMoneyRow, kMoneyAmountColumn);
   con.printFormatted(target, "###.##", game.state().money, true);
 }
 
 void takeCoinPrompt(Game& game) {
   GameState& s = game.state();
-  if (s.device == 2) insertCoinByStick(game);
-  if (s.device == 1) insertCoinByKey(game);
+  if (s.device == kJoystick) insertCoinByStick(game);
+  if (s.device == kKeyboard) insertCoinByKey(game);
 }
 
 }  // namespace
@@ -80,7 +76,7 @@ void playRounds(Game& game) {
 
     for (;;) {
       takeCoinPrompt(game);
-      if (s.keyCode == 27) cashOut(game);
+      if (s.keyCode == kEscapeCode) cashOut(game);
       if (s.lastKey == "t" || s.lastKey == "T") {
         toggleSpeech(game);
         continue;
@@ -91,14 +87,14 @@ void playRounds(Game& game) {
     // A coin goes in. The count stops at the largest it can hold rather than
     // turning negative on an endless visit.
     if (s.plays < INT16_MAX) ++s.plays;
-    writeDirect(game, 22, 20, std::string(55, ' '));
+    writeDirect(game, kPromptRow, kPromptColumn, std::string(55, ' '));
     coinSounds(game);
     s.money = s.money - s.coinValue;
     writeMoneyLine(game, kScreen);
 
-    if (s.device == 1) pullArmByKey(game);
-    if (s.device == 2) pullArmByStick(game);
-    writeDirect(game, 22, 20, std::string(56, ' '));
+    if (s.device == kKeyboard) pullArmByKey(game);
+    if (s.device == kJoystick) pullArmByStick(game);
+    writeDirect(game, kPromptRow, kPromptColumn, std::string(56, ' '));
     con.reseedRandom(static_cast<double>(con.clockSeconds()));
 
     armPull(game);

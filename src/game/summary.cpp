@@ -5,7 +5,7 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -63,8 +63,8 @@ void cashOut(Game& game) {
     writeChannel(game, 18, 5, "Press M to Move to a differant slot machine");
     writeChannel(game, 20, 5, "Press E to Exit the casino");
     // No draining here: a key typed during the broke pause is taken at once.
-    s.lastKey.clear();
-    while (s.lastKey.empty()) s.lastKey = con.pollKey();
+    con.offerKeys({KeyOffer::Kind::Keys, "ME"});
+    s.lastKey = con.waitForKey();
     closeConsoleChannel(game);
     if (s.lastKey == "m" || s.lastKey == "M") resetVisit(game);
     if (s.lastKey == "e" || s.lastKey == "E") {

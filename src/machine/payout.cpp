@@ -4,9 +4,10 @@
 
 #include "cabinet/cabinet.h"
 #include "cabinet/channels.h"
+#include "cabinet/regions.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -49,12 +50,6 @@ int payMultiplierFor(int a, int b, int c) {
   }
 }
 
-namespace {
-
-constexpr int kPanelCol = 62;
-
-}  // namespace
-
 void settleRound(Game& game) {
   Console& con = game.console;
   Visit& v = game.visit;
@@ -63,8 +58,8 @@ void settleRound(Game& game) {
   v.payMultiplier = static_cast<std::int16_t>(
       payMultiplierFor(payLineSymbol(1), payLineSymbol(2), payLineSymbol(3)));
 
-  writeChannel(game, 6, kPanelCol, "Pays $");
-  con.moveCursor(6, 69);
+  writeChannel(game, kPaysRow, kPanelColumn, "Pays $");
+  con.moveCursor(kPaysRow, kPaysAmountColumn);
   v.payout = static_cast<float>(v.payMultiplier) * s.coinValue;
   if (v.payout > 0) {
     con.printFormatted(kConsoleChannel, "###.##", v.payout, true);
@@ -110,8 +105,8 @@ void showLosingRemark(Game& game) {
   const LosingRemark& remark = kLosingRemarks[k - 1];
   s.message1 = std::string(remark.first);
   s.message2 = std::string(remark.second);
-  writeMessage(game, 8, kPanelCol, s.message1);
-  writeMessage(game, 10, kPanelCol, s.message2);
+  writeMessage(game, kRemarkRow, kPanelColumn, s.message1);
+  writeMessage(game, kRemarkSecondRow, kPanelColumn, s.message2);
 }
 
 }  // namespace reelix

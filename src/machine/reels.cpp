@@ -4,17 +4,14 @@
 #include <cmath>
 
 #include "cabinet/channels.h"
+#include "cabinet/regions.h"
 #include "console/console.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
 namespace {
 
-constexpr int kTopRow = 5;
-constexpr int kPayLineRow = 7;
-constexpr int kBottomRow = 9;
-constexpr std::array<int, 3> kColumn = {20, 31, 42};
 constexpr std::array<double, 3> kClickHz = {77, 111, 145};
 constexpr float kClickTicks = 0.03f;
 constexpr double kStopHz = 400;
@@ -41,7 +38,7 @@ const std::string& symbolAt(Game& game, int reel, int position) {
 void stopReel(Game& game, int reel) {
   game.console.playTone(kStopHz, kStopTicks);
   // Through the channel whatever speechOff says: every stopped symbol is spoken.
-  writeChannel(game, kPayLineRow, kColumn[reel - 1],
+  writeChannel(game, kPayLineRow, kReelColumn[reel - 1],
                symbolAt(game, reel, game.visit.windows[reel - 1].payLine));
 }
 
@@ -84,10 +81,10 @@ void stepReel(Game& game, int reel) {
   w.top = nextPosition(w.top);
   w.payLine = nextPosition(w.payLine);
   w.bottom = nextPosition(w.bottom);
-  const int col = kColumn[reel - 1];
-  writeDirect(game, kTopRow, col, symbolAt(game, reel, w.top));
+  const int col = kReelColumn[reel - 1];
+  writeDirect(game, kReelTopRow, col, symbolAt(game, reel, w.top));
   writeDirect(game, kPayLineRow, col, symbolAt(game, reel, w.payLine));
-  writeDirect(game, kBottomRow, col, symbolAt(game, reel, w.bottom));
+  writeDirect(game, kReelBottomRow, col, symbolAt(game, reel, w.bottom));
 }
 
 void spinReels(Game& game) {

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "game/game.h"
+#include "game/visit.h"
 #include "machine/wheel_lines.h"
 
 namespace reelix {

@@ -65,6 +65,24 @@ void PixelScreen::drawCell(int row, int col, const Cell& cell, bool cursorHere,
   }
 }
 
+namespace {
+
+// Adds the run of cells [runStart, endCol) of a row (columns from 1) to the
+// rectangles; a run under one just like it on the row above joins it.
+void addRun(std::vector<PixelRect>& rects, int row, int runStart, int endCol) {
+  const PixelRect rect{(runStart - 1) * vga::kCellWidth, (row - 1) * vga::kCellHeight,
+                       (endCol - runStart) * vga::kCellWidth, vga::kCellHeight};
+  PixelRect* above = rects.empty() ? nullptr : &rects.back();
+  if (above && above->x == rect.x && above->width == rect.width &&
+      above->y + above->height == rect.y) {
+    above->height += rect.height;
+  } else {
+    rects.push_back(rect);
+  }
+}
+
+}  // namespace
+
 const std::vector<PixelRect>& PixelScreen::update(const CellScreen& screen, CursorState cursor,
                                                   vga::BlinkPhase phase) {
   changed_.clear();
@@ -72,22 +90,31 @@ const std::vector<PixelRect>& PixelScreen::update(const CellScreen& screen, Curs
   const int oldCursor = shownCursorCell_;
   const int newCursor = cursorCell(cursor, phase);
   cursorVisible_ = cursorCell(cursor, {true, true}) >= 0;
-  // Waiting, the same screen comes again and again: nothing to look at cell by cell.
-  if (drawn_ && oldCursor == newCursor && (!blinkFlipped || blinkingCells_ == 0) &&
-      screen == shown_) {
+  // Waiting, the same screen comes again and again: nothing to look at cell by
+  // cell, and at a blink flip only the blinking cells to draw again.
+  if (drawn_ && oldCursor == newCursor && screen == shown_) {
     shownPhase_ = phase;
+    if (!blinkFlipped || blinkingCells_.empty()) return changed_;
+    for (const int index : blinkingCells_) {
+      const int row = index / kCols + 1, col = index % kCols + 1;
+      drawCell(row, col, screen.at(row, col), index == newCursor, phase);
+    }
+    changed_ = blinkingRects_;
     return changed_;
   }
-  int blinking = 0;
+  blinkingCells_.clear();
+  blinkingRects_.clear();
   for (int row = 1; row <= kRows; ++row) {
-    int runStart = 0;  // first column of the run of redrawn cells, 0 when none
+    int runStart = 0;    // first column of the run of redrawn cells, 0 when none
+    int blinkStart = 0;  // first column of the run of blinking cells, 0 when none
     for (int col = 1; col <= kCols + 1; ++col) {
       bool redraw = false;
+      bool blinks = false;
       if (col <= kCols) {
         const Cell& cell = screen.at(row, col);
         const int index = (row - 1) * kCols + (col - 1);
-        const bool blinks = attrBlink(cell.attr);
-        blinking += blinks ? 1 : 0;
+        blinks = attrBlink(cell.attr);
+        if (blinks) blinkingCells_.push_back(index);
         redraw = !drawn_ || cell != shown_.at(row, col) || (blinks && blinkFlipped) ||
                  (oldCursor != newCursor && (index == oldCursor || index == newCursor));
         if (redraw) {
@@ -97,30 +124,25 @@ const std::vector<PixelRect>& PixelScreen::update(const CellScreen& screen, Curs
       }
       if (redraw && runStart == 0) runStart = col;
       if (!redraw && runStart != 0) {
-        const PixelRect rect{(runStart - 1) * vga::kCellWidth, (row - 1) * vga::kCellHeight,
-                             (col - runStart) * vga::kCellWidth, vga::kCellHeight};
-        // A run under one just like it on the row above joins it.
-        PixelRect* above = changed_.empty() ? nullptr : &changed_.back();
-        if (above && above->x == rect.x && above->width == rect.width &&
-            above->y + above->height == rect.y) {
-          above->height += rect.height;
-        } else {
-          changed_.push_back(rect);
-        }
+        addRun(changed_, row, runStart, col);
         runStart = 0;
+      }
+      if (blinks && blinkStart == 0) blinkStart = col;
+      if (!blinks && blinkStart != 0) {
+        addRun(blinkingRects_, row, blinkStart, col);
+        blinkStart = 0;
       }
     }
   }
   drawn_ = true;
   shownPhase_ = phase;
   shownCursorCell_ = newCursor;
-  blinkingCells_ = blinking;
   return changed_;
 }
 
 std::optional<std::int64_t> PixelScreen::nextChangeNs(std::int64_t nowNs) const {
   if (cursorVisible_) return vga::nextCursorFlipNs(nowNs);
-  if (blinkingCells_ > 0) return vga::nextTextFlipNs(nowNs);
+  if (!blinkingCells_.empty()) return vga::nextTextFlipNs(nowNs);
   return std::nullopt;
 }
 

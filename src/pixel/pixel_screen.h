@@ -60,7 +60,10 @@ class PixelScreen {
   bool cursorVisible_ = false;
   vga::BlinkPhase shownPhase_;
   bool drawn_ = false;
-  int blinkingCells_ = 0;
+  // The cells that blink (indices row by row), and their rectangles as update
+  // reports them.
+  std::vector<int> blinkingCells_;
+  std::vector<PixelRect> blinkingRects_;
 };
 
 }  // namespace reelix

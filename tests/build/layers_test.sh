@@ -24,6 +24,7 @@ hosts/window/window_keys.cpp|game/game.h|a host never includes a game header
 hosts/terminal/key_decoder.h|hosts/window/window_keys.h|a host never includes a game header, another host
 console/text.cpp|hosts/terminal/key_decoder.h|the console layer includes only its own headers
 machine/reels.cpp|pixel/vga.h|the game's rooms include only the console layer and each other
+controls/controls.cpp|game/game.h|the machine, the cabinet and the controls include the visit
 devices/sdl/sdl_speaker.cpp|game/game.h|a device builds on the console layer
 pixel/vga.cpp|commands/pager.h|the pixel screen builds on the console layer alone
 commands/pager.cpp|app/command_line.h|only app/ may include app/

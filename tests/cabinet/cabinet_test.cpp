@@ -7,9 +7,9 @@
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/pc_clock.h"
-#include "game/game.h"
+#include "game/visit.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <barrier>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "console/pc_clock.h"
@@ -191,29 +188,6 @@ TEST(ConsoleHousekeeping, ASleepWakesForTheSpeakerAndGoesOnSleeping) {
   EXPECT_EQ(speaker.doneAt.size(), 1u);
 }
 
-struct LineCase {
-  const char* name;
-  std::vector<std::string> keys;
-  std::string result;
-};
-
-TEST_F(ConsoleTest, ReadLineEditsAndParses) {
-  const LineCase cases[] = {
-      {"plain", {"5", "0", "\r"}, "50"},
-      {"empty", {"\r"}, ""},
-      {"backspace", {"1", "2", "\b", "3", "\r"}, "13"},
-      {"escape erases", {"9", "9", "\x1b", "7", "\r"}, "7"},
-      {"leading blanks", {" ", " ", "4", " ", "\r"}, "4"},
-      {"quoted", {"\"", "a", ",", "b", "\"", "\r"}, "a,b"},
-      {"left arrow inserts", {"1", "3", std::string("\0K", 2), "2", "\r"}, "123"},
-  };
-  for (const auto& c : cases) {
-    for (const auto& k : c.keys) host.pushKey(k);
-    con.moveCursor(22, 56);
-    EXPECT_EQ(con.readLine(), c.result) << c.name;
-  }
-}
-
 TEST_F(ConsoleTest, ReadLineShowsPromptEchoAndRedo) {
   con.moveCursor(20, 56);
   host.type("1,5\r42\r");
@@ -245,57 +219,6 @@ TEST_F(ConsoleTest, ReadLineRefusesPastTheLimitAndBreaksOnCtrlC) {
   host.onIdle = nullptr;
   host.type("12\x03");
   EXPECT_THROW(con.readLine(), BreakAtLineInput);
-}
-
-TEST_F(ConsoleTest, FilesCreatedAndMissing) {
-  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  std::string dir = dirTemplate;
-  std::string name = dir + "/out.bat";
-  con.openFile(2, name, FileMode::Output);
-  con.printText(2, "@prompt $e[0m", true);
-  con.closeFile(2);
-  con.openFile(2, name, FileMode::Input);
-  std::string back;
-  for (int c; (c = con.readByte(2)) >= 0;) back += static_cast<char>(c);
-  con.closeFile(2);
-  EXPECT_EQ(back, "@prompt $e[0m\r\n");
-  try {
-    con.openFile(2, dir + "/missing.dat", FileMode::Input);
-    FAIL();
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.failure, Failure::FileNotFound);
-  }
-  try {
-    con.openFile(2, dir + "/no/such/dir/x.bat", FileMode::Output);
-    FAIL();
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.failure, Failure::PathFileAccessError);
-  }
-  std::remove(name.c_str());
-  rmdir(dir.c_str());
-}
-
-TEST_F(ConsoleTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
-  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  std::string dir = dirTemplate;
-  std::string target = dir + "/victim", link = dir + "/smile.bat";
-  FILE* f = std::fopen(target.c_str(), "w");
-  std::fputs("precious", f);
-  std::fclose(f);
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-  con.openFile(2, link, FileMode::Output);
-  con.printText(2, "x", true);
-  con.closeFile(2);
-  char buf[16] = {};
-  f = std::fopen(target.c_str(), "r");
-  EXPECT_NE(std::fgets(buf, sizeof buf, f), nullptr);
-  std::fclose(f);
-  EXPECT_STREQ(buf, "precious");
-  std::remove(link.c_str());
-  std::remove(target.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST_F(ConsoleTest, FatalReportWaitsForAKeyOnlyOnAnInteractiveConsole) {
@@ -376,54 +299,11 @@ TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
   rmdir(dirTemplate);
 }
 
-TEST_F(ConsoleTest, TriggerPressesOnlyWhileTheEventIsOn) {
-  int fired = 0;
-  host.pressButton(2);  // made before the event is on: forgotten
-  con.setTriggerEvent(4, true);
-  con.setTriggerHandler(4, [&] { ++fired; });
-  host.at(100'000'000, [this] { host.pressButton(2); });
-  for (int i = 0; i < 10; ++i) con.clockSeconds();
-  EXPECT_EQ(fired, 1);
-  con.setTriggerEvent(4, false);
-  host.pressButton(2);
-  for (int i = 0; i < 10; ++i) con.clockSeconds();
-  EXPECT_EQ(fired, 1);
+TEST_F(ConsoleTest, StickKeepsItsLastGoodReading) {
   host.setStick(40);
   EXPECT_EQ(con.readStickY(), 40);
   host.setStick(std::nullopt);
-  EXPECT_EQ(con.readStickY(), 40);  // the last good reading
-}
-
-// Games started together in one folder each create and remove their batch
-// file; none of them may fail because another created it a moment before.
-TEST(ConsoleFiles, OutputFilesCreatedAtTheSameTimeInOneFolder) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "reelix-race-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::string name = pattern + "/smile.bat";
-  constexpr int kGames = 6;
-  constexpr int kStarts = 300;
-  std::barrier start(kGames);
-  std::vector<std::thread> games;
-  for (int i = 0; i < kGames; ++i) {
-    games.emplace_back([&] {
-      HeadlessHost host;
-      Console con{host.host()};
-      for (int round = 0; round < kStarts; ++round) {
-        start.arrive_and_wait();
-        try {
-          con.openFile(2, name, FileMode::Output);
-          con.printText(2, "@prompt $e[0m", true);
-          con.closeFile(2);
-        } catch (const FatalError& e) {
-          ADD_FAILURE() << "start " << round << ": " << failureText(e.failure) << " in " << e.where;
-          con.resetProgram();
-        }
-        ::unlink(name.c_str());
-      }
-    });
-  }
-  for (auto& t : games) t.join();
-  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(con.readStickY(), 40);
 }
 
 }  // namespace

@@ -41,12 +41,11 @@ sit_down n 5
 # The marquee over the cabinet blinks: its row shows the dots and a blank by
 # turns.
 shown=''
-for ((i = 0; i < 40; ++i)); do
+both_phases_seen() {
   if screen_row 1 | grep -q '\.\.\.\.'; then shown+=d; else shown+=b; fi
-  [[ $shown == *d*b* || $shown == *b*d* ]] && break
-  sleep 0.1
-done
-[[ $shown == *d*b* || $shown == *b*d* ]] || fail "the marquee does not blink with NO_COLOR ($shown)"
+  [[ $shown == *d*b* || $shown == *b*d* ]]
+}
+wait_until 4 both_phases_seen || fail "the marquee does not blink with NO_COLOR ($shown)"
 if screen_colours | LC_ALL=C grep -qE $'\x1b\\[([0-9;]*;)?(3[0-7]|4[0-7]|9[0-7]|10[0-7]|38;[25]|48;[25])[;m]'; then
   fail "colours on the screen with NO_COLOR: $(screen_colours | LC_ALL=C grep -m1 -E $'\x1b\\[[0-9;]*m' | od -c | head -5)"
 fi
@@ -63,9 +62,7 @@ answer 'press any key to continue' x "$door_prompt"
 answer "$door_prompt" q "$money_prompt"
 keys C-c
 wait_for '*Break*'
-wait_for 'Hit any key to return to system'
-sleep 0.5  # keys pressed before the pause are dropped
-keys x
+hit_any_key
 expect_status 0 'leaving at the money prompt'
 expect_restored 'leaving at the money prompt'
 echo "the command line and the settings: ok"

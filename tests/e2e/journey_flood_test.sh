@@ -24,13 +24,11 @@ for _ in {1..60}; do flood+=(Enter); done
 keys "${flood[@]}"
 wait_for 'Pays $' 30
 wait_for "$coin_prompt" "$round_seconds"
-sleep 1.5
-screen_text | grep -qF "$pull_prompt" && fail "a key of the flood inserted a coin"
-screen_text | grep -qF "$coin_prompt" || fail "the coin prompt did not stay"
-keys Escape
-wait_for 'Press M to Move'
+# Escape comes after every key of the flood: the summary it brings, with one
+# play, shows that none of them inserted a coin.
+answer "$coin_prompt" Escape 'Press M to Move'
 screen_text | grep -qF 'You played the slot machine  1  times' ||
-  fail "the summary does not count one play"
+  fail "the summary does not count one play: a key of the flood inserted a coin"
 keys e
 expect_status 0
 echo "flood of keys during a spin: ok"

@@ -22,18 +22,13 @@ index_of() {
   esac
 }
 
-# multiplier A B C: what the pay-line indices pay, in coins.
+# multiplier A B C: what the pay-line indices pay, in coins, by the pay table
+# that the machine's unit test holds the game to.
 multiplier() {
-  local a=$1 b=$2 c=$3
-  if ((a == 0)); then echo 0
-  elif ((a == 5)); then
-    if ((b != 5)); then echo 2
-    elif ((c != 5)); then echo 4
-    else echo 8; fi
-  elif ((b != a || c != a)); then echo 0
-  else
-    case $a in 1) echo 400 ;; 2) echo 40 ;; 3) echo 30 ;; 4) echo 14 ;; esac
-  fi
+  awk -v a="$1" -v b="$2" -v c="$3" '
+    function matches(p, i) { return p == "*" || p == i }
+    !/^#/ && NF == 4 && matches($1, a) && matches($2, b) && matches($3, c) { print $4; found = 1; exit }
+    END { if (!found) exit 1 }' "$src/tests/support/pay_table.txt" || fail "no row of the pay table for $1 $2 $3"
 }
 
 # Money as the screen's "###.##" of a whole number of cents.

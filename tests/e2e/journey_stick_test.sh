@@ -23,11 +23,7 @@ rest=-17907 pull=9238 back=32767
 
 start_shell
 run_game LD_PRELOAD="$lib" VIRTUAL_STICK_FIFO="$fifo"
-for ((i = 0; i < 50; ++i)); do
-  [[ -p $fifo ]] && break
-  sleep 0.1
-done
-[[ -p $fifo ]] || fail "the virtual stick did not start"
+wait_until 5 test -p "$fifo" || fail "the virtual stick did not start"
 answer "$door_prompt" s "$money_prompt"
 keys 5 Enter
 wait_for "$device_prompt"

@@ -30,10 +30,34 @@ e2e_init() {
 e2e_cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null || true
   # A game still ending may write a file or two after the server is gone.
-  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
+  wait_until 1 rm -rf "$work" 2>/dev/null || rm -rf "$work"
 }
 
 tm() { tmux -L "$sock" "$@"; }
+
+# wait_until SECONDS COMMAND [ARGS...]: runs the command every tenth of a second
+# until it succeeds; fails (status 1, nothing printed) when the seconds (whole
+# or with a fraction) pass first. Every wait of the scripts goes through it: a
+# script waits for what it expects, never for a fixed time.
+wait_until() {
+  local ms t deadline
+  ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
+  shift
+  t=${EPOCHREALTIME/[.,]/}
+  deadline=$((t / 1000 + ms))
+  while :; do
+    "$@" && return 0
+    t=${EPOCHREALTIME/[.,]/}
+    ((t / 1000 >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+
+# screen_shows TEXT / screen_lacks TEXT: whether the screen holds the text.
+screen_shows() { screen_text | grep -qF -- "$1"; }
+screen_lacks() { ! screen_shows "$1"; }
+# screen_differs TEXT: whether the screen now reads otherwise than TEXT.
+screen_differs() { [[ $(screen_text) != "$1" ]]; }
 
 # fail MESSAGE: the message, and the screen when a tmux server runs.
 fail() {
@@ -68,53 +92,38 @@ screen_colours() { tm capture-pane -p -e -t "$E2E_PANE"; }
 # Row N (1-based) of the screen.
 screen_row() { screen_text | sed -n "${1}p"; }
 pane_format() { tm display-message -p -t "$E2E_PANE" "$1"; }
+# pane_is FORMAT VALUE: whether the pane's format reads the value.
+pane_is() { [[ $(pane_format "$1") == "$2" ]]; }
 bells() { [[ -e "$work/.bells" ]] && wc -l <"$work/.bells" || echo 0; }
 
 keys() { tm send-keys -t "$E2E_PANE" "$@"; }
 
 # wait_for TEXT [SECONDS]: until the screen shows the text.
 wait_for() {
-  local text=$1 seconds=${2:-20}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for: $text"
+  wait_until "${2:-20}" screen_shows "$1" || fail "timed out waiting for: $1"
 }
 
 # wait_gone TEXT [SECONDS]: until the screen no longer shows the text.
 wait_gone() {
-  local text=$1 seconds=${2:-20}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if ! screen_text | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "still showing: $text"
+  wait_until "${2:-20}" screen_lacks "$1" || fail "still showing: $1"
 }
 
 # answer PROMPT KEY [NEXT]: presses a key at a prompt and waits until the game
 # has moved on: until NEXT shows, or else until the prompt has gone. A key that
 # landed while the prompt was still draining the keyboard is pressed again.
 answer() {
-  local prompt=$1 key=$2 next=${3:-}
+  local prompt=$1 key=$2 next=${3:-} round
   wait_for "$prompt"
-  local tries=0
   keys "$key"
-  while :; do
-    local now
-    now=$(screen_text)
+  for ((round = 0; round < 10; ++round)); do
     if [[ -n "$next" ]]; then
-      grep -qF -- "$next" <<<"$now" && return 0
+      wait_until 3 screen_shows "$next" && return 0
     else
-      grep -qF -- "$prompt" <<<"$now" || return 0
+      wait_until 3 screen_lacks "$prompt" && return 0
     fi
-    sleep 0.2
-    tries=$((tries + 1))
-    if ((tries % 15 == 0)) && grep -qF -- "$prompt" <<<"$now"; then keys "$key"; fi
-    ((tries > 150)) && fail "the game did not move on from: $prompt"
+    screen_shows "$prompt" && keys "$key"
   done
+  fail "the game did not move on from: $prompt"
 }
 
 # run_game [VAR=VALUE...]: starts the game from the shell through a small
@@ -139,27 +148,36 @@ run_game() {
   chmod +x "$work/.play"
   rm -f "$work/.play.status" "$work/.play.stty.after"
   keys "$work/.play" Enter
-  local i
-  for ((i = 0; i < 100; ++i)); do
-    [[ -s "$work/pid" ]] && break
-    sleep 0.05
-  done
+  wait_until 5 test -s "$work/pid" || true
 }
 
 game_pid() { cat "$work/pid"; }
+# game_stopped: whether the game is stopped (job control).
+game_stopped() { [[ $(ps -o stat= -p "$(game_pid)") == T* ]]; }
+
+# clear_shell: clears the shell's screen and waits until only its prompt is left.
+shell_cleared() { [[ $(screen_text | tr -d ' \n') == '$' ]]; }
+clear_shell() {
+  keys clear Enter
+  wait_until 5 shell_cleared || fail "the shell's screen was not cleared"
+}
+
+# game_ended: whether the game's exit status has been written down.
+game_ended() { [[ -e "$work/.play.status" ]]; }
 
 # wait_exit [SECONDS]: until the game has ended; prints its exit status.
 wait_exit() {
-  local seconds=${1:-20}
-  local deadline=$((SECONDS + seconds))
-  while ((SECONDS < deadline)); do
-    if [[ -e "$work/.play.status" ]]; then
-      cat "$work/.play.status"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the game did not end"
+  wait_until "${1:-20}" game_ended || fail "the game did not end"
+  cat "$work/.play.status"
+}
+
+# hit_any_key: the key at "Hit any key to return to system" after a fatal
+# failure or a break. The game drops the keys of a short pause after that
+# prompt, and nothing shows when the pause is over: the one wait of a fixed time.
+hit_any_key() {
+  wait_for 'Hit any key to return to system'
+  sleep 0.5
+  keys x
 }
 
 # expect_status WANT [WHAT [SECONDS]]: the game ends with exit status WANT.
@@ -170,14 +188,14 @@ expect_status() {
 }
 
 # expect_restored: the terminal is back as the game found it: the same stty
-# settings, the normal screen, the cursor visible.
+# settings, the normal screen, the cursor visible. What the game sent last may
+# still be on its way through tmux: the screen's state is waited for.
 expect_restored() {
   local what=${1:-the game}
-  sleep 0.2
   cmp -s "$work/.play.stty.before" "$work/.play.stty.after" ||
     fail "after $what the terminal settings differ: $(cat "$work/.play.stty.before") vs $(cat "$work/.play.stty.after")"
-  [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "after $what the alternate screen is still on"
-  [[ $(pane_format '#{cursor_flag}') == 1 ]] || fail "after $what the cursor is hidden"
+  wait_until 2 pane_is '#{alternate_on}' 0 || fail "after $what the alternate screen is still on"
+  wait_until 2 pane_is '#{cursor_flag}' 1 || fail "after $what the cursor is hidden"
 }
 
 # The door: the pay table and the machine choice.
@@ -223,15 +241,15 @@ expect_row() {
   [[ "$got" == "$2" ]] || fail "${E2E_LABEL:+$E2E_LABEL: }row $1 reads '$got', not '$2'"
 }
 
+# bells_above N: whether more than N bells have rung.
+bells_above() { (($(bells) > $1)); }
+
 # expect_bell KEY WHAT: the key rings the bell exactly once.
 expect_bell() {
-  local key=$1 what=$2 before i
+  local key=$1 what=$2 before
   before=$(bells)
   keys "$key"
-  for ((i = 0; i < 50; ++i)); do
-    (($(bells) > before)) && break
-    sleep 0.1
-  done
+  wait_until 5 bells_above "$before" || true
   (($(bells) == before + 1)) || fail "$what rang $(($(bells) - before)) bells, not 1"
 }
 
@@ -244,7 +262,7 @@ page_through_help() {
     now=$(screen_text)
     grep -qF 'press any key to continue' <<<"$now" && break
     if grep -qF '(END)' <<<"$now"; then keys q; else keys Space; fi
-    sleep 0.3
+    wait_until 5 screen_differs "$now" || fail "the pager did not turn the page"
   done
   wait_for 'press any key to continue'
 }

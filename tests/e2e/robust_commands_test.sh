@@ -17,9 +17,7 @@ start_shell
 # back_at_the_door WHAT [keep]: from "press any key to continue" to the door,
 # then out; the shell's screen is cleared afterwards unless "keep".
 back_at_the_door() {
-  sleep 0.3
-  keys x
-  wait_for "$door_prompt"
+  answer 'press any key to continue' x "$door_prompt"
   answer "$door_prompt" n "$money_prompt"
   keys 1 Enter
   answer "$device_prompt" 1 "$coin_prompt"
@@ -28,8 +26,7 @@ back_at_the_door() {
   expect_status 0 "${1:-the game}"
   expect_restored "${1:-the game}"
   [[ ${2:-} == keep ]] && return 0
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 }
 
 # Ctrl-Z in the pager, fg, four times over; then the document to its end.
@@ -37,25 +34,15 @@ run_game
 answer "$door_prompt" m '--More--'
 for ((round = 1; round <= 4; ++round)); do
   keys C-z
-  for ((i = 0; i < 50; ++i)); do
-    screen_text | grep -qF Stopped && break
-    sleep 0.1
-  done
-  screen_text | grep -qF Stopped || fail "Ctrl-Z $round in the pager: the shell did not take over"
+  wait_until 5 screen_shows Stopped || fail "Ctrl-Z $round in the pager: the shell did not take over"
   [[ $(pane_format '#{alternate_on}') == 0 ]] || fail "Ctrl-Z $round: the alternate screen is still on"
-  [[ $(ps -o stat= -p "$(game_pid)") == T* ]] || fail "Ctrl-Z $round: the game is not stopped"
-  keys clear Enter
-  sleep 0.2
+  game_stopped || fail "Ctrl-Z $round: the game is not stopped"
+  clear_shell
   keys fg Enter
-  for ((i = 0; i < 50; ++i)); do
-    [[ $(ps -o stat= -p "$(game_pid)") != T* ]] && break
-    sleep 0.1
-  done
-  [[ $(ps -o stat= -p "$(game_pid)") != T* ]] || fail "fg $round: the game stays stopped"
+  wait_until 5 eval '! game_stopped' || fail "fg $round: the game stays stopped"
   pager=$(pgrep -P "$(game_pid)" || true)
   [[ -n "$pager" && $(ps -o stat= -p "$pager") != T* ]] || fail "fg $round: the pager was not continued"
-  [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "fg $round: the game's screen is not back"
-  sleep 0.3
+  wait_until 5 pane_is '#{alternate_on}' 1 || fail "fg $round: the game's screen is not back"
 done
 keys Space
 page_through_help
@@ -71,8 +58,7 @@ kill -TERM "$(game_pid)"
 expect_status 143 'SIGTERM after Ctrl-S in the pager: the game' 10
 keys C-q
 expect_restored 'SIGTERM after Ctrl-S in the pager'
-keys clear Enter
-sleep 0.2
+clear_shell
 
 # A pager that leaves the alternate screen: the game's screen is entered again,
 # and on the way out the player's own screen comes back.
@@ -85,8 +71,7 @@ wait_for 'press any key to continue'
 [[ $(pane_format '#{alternate_on}') == 1 ]] || fail "after less the game is on the normal screen"
 back_at_the_door 'after less' keep
 screen_text | grep -qF before-the-game || fail "the player's screen did not come back after the game"
-keys clear Enter
-sleep 0.2
+clear_shell
 
 # A resize, and a resume, at the "press any key" line: the line is drawn again.
 run_game
@@ -100,7 +85,7 @@ tm resize-window -x 80 -y 25
 keys C-z
 wait_for Stopped
 keys fg Enter
-sleep 0.5
+wait_until 5 pane_is '#{alternate_on}' 1 || fail "fg at the press-any-key line: the game's screen is not back"
 wait_for 'press any key to continue' 5
 back_at_the_door 'a resize at the press-any-key line'
 
@@ -120,9 +105,10 @@ for tool in sh env mv stty cat; do ln -s "$(command -v "$tool")" "$work/bin/$too
 run_game PATH="$work/bin" PAGER=no-such-pager
 answer "$door_prompt" m -- '-- More --'
 for ((page = 0; page < 20; ++page)); do
-  screen_text | grep -qF 'press any key to continue' && break
+  now=$(screen_text)
+  grep -qF 'press any key to continue' <<<"$now" && break
   keys Space
-  sleep 0.3
+  wait_until 5 screen_differs "$now" || fail "the game's own pages did not turn"
 done
 wait_for 'press any key to continue'
 back_at_the_door 'with no pager at hand'
@@ -139,20 +125,18 @@ env -u PAGER REELIX_AUDIO=none REELIX_SPEECH='$speech' nohup '$bin' 2>/dev/null
 NOHUP
   chmod +x "$work/.nohup"
   tm new-window -d -n hup "$work/.nohup"
-  for ((i = 0; i < 100; ++i)); do
-    tm capture-pane -p -t hup 2>/dev/null | grep -qF "$door_prompt" && break
-    sleep 0.1
-  done
-  tm capture-pane -p -t hup | grep -qF "$door_prompt" || fail "the game under nohup did not start"
+  hup_shows() { tm capture-pane -p -t hup 2>/dev/null | grep -qF "$1"; }
+  wait_until 10 hup_shows "$door_prompt" || fail "the game under nohup did not start"
   [[ $helper == pager ]] && tm send-keys -t hup m
-  sleep 1
   # The window runs the script, and the script the game.
   game=$(pgrep -P "$(tm display-message -p -t hup '#{pane_pid}')" || true)
   [[ -n "$game" ]] || fail "the game under nohup did not start"
-  child=$(pgrep -P "$game" || true)
-  [[ -n "$child" ]] || fail "no $helper runs under the game under nohup"
+  wait_until 5 pgrep -P "$game" >/dev/null || fail "no $helper runs under the game under nohup"
+  child=$(pgrep -P "$game")
   tm kill-window -t hup
-  sleep 2
+  gone() { [[ $(ps -o stat= -p "$1" | tr -d ' ' || true) != [^Z]* ]]; }
+  wait_until 5 gone "$game" || true
+  wait_until 5 gone "$child" || true
   for p in $game $child; do
     [[ $(ps -o stat= -p "$p" | tr -d ' ' || true) == [^Z]* ]] &&
       { kill -KILL "$p"; fail "the closed terminal left the $helper's process $p running"; }

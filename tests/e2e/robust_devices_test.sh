@@ -39,7 +39,6 @@ for setting in "REELIX_AUDIO=" "REELIX_AUDIO=on SDL_AUDIODRIVER=no-such-driver" 
   [[ $setting == REELIX_AUDIO=on* ]] || ! grep -qF 'no sound' <<<"$err" ||
     fail "with $setting the missing sound was said though not asked for: $err"
   echo "$setting: $(tr '\n' ' ' <"$work/err.txt")"
-  keys clear Enter
-  sleep 0.2
+  clear_shell
 done
 echo "missing devices: ok"

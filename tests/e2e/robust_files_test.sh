@@ -19,9 +19,7 @@ mkdir "$work/gone"
 keys "cd '$work/gone' && rmdir '$work/gone' && cd ." Enter
 run_game "$no_casino"
 wait_for 'Path/File access error'
-wait_for 'Hit any key to return to system'
-sleep 0.5
-keys x
+hit_any_key
 expect_status 255 "in a folder where nothing can be made the game"
 expect_restored 'a failure to create smile.bat'
 keys "cd '$work' && clear" Enter
@@ -35,8 +33,7 @@ if (($(id -u) != 0)); then
   keys "cd '$work/ro'" Enter
   run_game
   wait_for 'Path/File access error'
-  sleep 0.5
-  keys x
+  hit_any_key
   expect_status 255 "in a read-only folder the game"
   keys "cd '$work' && clear" Enter
 fi
@@ -61,9 +58,7 @@ rm "$work/reelix.doc"
 run_game
 answer "$door_prompt" m 'press any key to continue'
 screen_text | grep -qF 'reelix.doc' || fail "nothing on the help screen names the missing document"
-sleep 0.3
-keys x
-wait_for "$door_prompt"
+answer 'press any key to continue' x "$door_prompt"
 sit_down n 1
 answer "$coin_prompt" Escape 'Press E to Exit the casino'
 keys E
@@ -76,8 +71,7 @@ mkdir "$work/$evil"
 keys "cd $(printf '%q' "$work/$evil")" Enter
 E2E_REDIRECT="2>'$work/.err'" run_game "$no_casino"
 wait_for 'File not found'
-sleep 0.5
-keys x
+hit_any_key
 expect_status 255 'in a folder with control bytes in its name the game'
 grep -qF 'x\e]2;PWNED\x07\e[41m\e[2J/sltwheel.dat' "$work/.err" ||
   fail "the note does not show the folder's control bytes written out: $(cat -v "$work/.err")"
@@ -90,9 +84,7 @@ mv "$work/sltwheel.dat" "$work/wheel.keep"
 mkfifo "$work/sltwheel.dat"
 run_game
 wait_for 'Input past end of file' 10
-wait_for 'Hit any key to return to system'
-sleep 0.5
-keys x
+hit_any_key
 expect_status 255 'with a FIFO for a wheel file the game'
 expect_restored 'a FIFO for a wheel file'
 rm "$work/sltwheel.dat"
@@ -103,12 +95,11 @@ truncate -s 4G "$work/sparse.dat"
 for wheel in /dev/zero sparse.dat; do
   ln -sfn "$wheel" "$work/sltwheel.dat"
   run_game
-  sleep 0.5
+  # The game takes the terminal before it opens the wheel file.
+  wait_until 5 pane_is '#{alternate_on}' 1 || fail "the game did not take the terminal"
   keys C-c
   wait_for '*Break*' 5
-  wait_for 'Hit any key to return to system'
-  sleep 0.5
-  keys x
+  hit_any_key
   expect_status 0 "Ctrl-C while reading $wheel: the game"
   expect_restored "Ctrl-C while reading $wheel"
   keys clear Enter

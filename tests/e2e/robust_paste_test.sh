@@ -15,10 +15,8 @@ head -c $((30 * 1024 * 1024)) /dev/zero | tr '\0' x >"$work/paste.txt"
 tm load-buffer "$work/paste.txt"
 tm paste-buffer -t "$E2E_PANE"
 # The paste is through when the terminal has nothing left for the game.
-for ((i = 0; i < 600; ++i)); do
-  [[ $(awk '/^rchar/ {print $2}' "/proc/$(game_pid)/io") -ge $((30 * 1024 * 1024)) ]] && break
-  sleep 0.1
-done
+paste_read() { (($(awk '/^rchar/ {print $2}' "/proc/$(game_pid)/io") >= 30 * 1024 * 1024)); }
+wait_until 60 paste_read || fail "the game did not read the paste"
 sleep 1
 peak_kb=$(awk '/^VmHWM/ {print $2}' "/proc/$(game_pid)/status")
 ((peak_kb < 100 * 1024)) || fail "the paste grew the game to $((peak_kb / 1024)) MB"

@@ -31,8 +31,9 @@ start_game() {
 # 1. The transcript of a short visit.
 start_game 'command:tee -a transcript.txt'
 play_round
-keys t  # the prompt is written again, silently
-sleep 1
+# T writes the prompt again, silently; the Escape after it waits its turn (the
+# prompt drains the keyboard again, so it may be pressed twice).
+keys t
 answer "$coin_prompt" Escape 'You chose to play a nickel'
 answer 'Press E to Exit the casino' E
 expect_status 0
@@ -99,7 +100,8 @@ keys 'clear' Enter
 run_game 'REELIX_SPEECH=command:tee -a help.txt'
 answer "$door_prompt" m '-- More --'
 h="$work/help.txt"
-for ((i = 0; i < 50; ++i)); do [[ $(wc -l <"$h") -ge 2 ]] && break; sleep 0.1; done
+lines_heard() { (($(wc -l <"$h") >= $1)); }
+wait_until 5 lines_heard 2 || fail "the first page was not heard"
 [[ "$(sed -n 2p "$h")" == 'REELIX, A slot machine for the PC text console, Ned Vantrel greets you'* ]] ||
   fail "the first page was not heard as it was shown: $(cut -c1-100 "$h")"
 # A page at a time: the next key only once the page has changed.
@@ -107,10 +109,11 @@ for ((page = 0; page < 20; ++page)); do
   before=$(screen_text)
   grep -qF 'press any key to continue' <<<"$before" && break
   keys Space
-  for ((i = 0; i < 100; ++i)); do [[ "$(screen_text)" != "$before" ]] && break; sleep 0.1; done
+  wait_until 10 screen_differs "$before" || fail "the page did not change"
 done
 wait_for 'press any key to continue'
-sleep 0.3
+closing_heard() { [[ "$(tail -n 1 "$h")" == 'press any key to continue' ]]; }
+wait_until 5 closing_heard || true
 pages=$(grep -c . "$h")  # the door, every page, the closing line
 ((pages >= 6)) || fail "only $((pages - 2)) pages were heard: $(cut -c1-100 "$h")"
 [[ "$(tail -n 1 "$h")" == 'press any key to continue' ]] || fail "the closing line was not heard: $(tail -n 1 "$h")"

@@ -11,7 +11,7 @@ e2e_init speechd "$1" "$2"
 
 if [[ ! -x /usr/bin/speech-dispatcher || ! -x /usr/lib/speech-dispatcher-modules/sd_generic ]]; then
   echo "speech-dispatcher is not installed: skipped"
-  exit 0
+  exit 77
 fi
 
 server=
@@ -19,7 +19,7 @@ stop_server() {
   [[ -n "$server" ]] || return 0
   # It may ignore SIGTERM: a short grace, then SIGKILL.
   kill "$server" 2>/dev/null || true
-  for ((i = 0; i < 20; ++i)); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+  wait_until 2 eval '! kill -0 "$server" 2>/dev/null' || true
   kill -9 "$server" 2>/dev/null || true
 }
 trap 'stop_server; e2e_cleanup' EXIT
@@ -46,24 +46,21 @@ CONF
 /usr/bin/speech-dispatcher -s -t 0 -C "$work/conf" -S "$work/socket" -P "$work/speechd.pid" \
   >/dev/null 2>&1 &
 server=$!
-for ((i = 0; i < 100; ++i)); do [[ -S "$work/socket" ]] && break; sleep 0.1; done
-[[ -S "$work/socket" ]] || fail "the private speech-dispatcher did not come up"
+wait_until 10 test -S "$work/socket" || fail "the private speech-dispatcher did not come up"
 
 # Waits until the module has been given the text, after what it was given
 # before: a player who relies on speech listens before pressing the next key
 # (a key cancels what has not been said yet).
 said="$work/said.txt"
 from=1
+said_after_from() {
+  local n
+  n=$(tail -n "+$from" "$said" 2>/dev/null | grep -nF -m1 -- "$1" | cut -d: -f1 || true)
+  [[ -n "$n" ]] && from=$((from + n))
+}
 heard() {
-  local text=$1 n
-  for ((i = 0; i < 100; ++i)); do
-    n=$(tail -n "+$from" "$said" 2>/dev/null | grep -nF -m1 -- "$text" | cut -d: -f1 || true)
-    if [[ -n "$n" ]]; then
-      from=$((from + n))
-      return 0
-    fi
-    sleep 0.1
-  done
+  local text=$1
+  wait_until 10 said_after_from "$text" && return 0
   echo "not heard (in this order): $text" >&2
   cat -n "$said" >&2 || true
   fail "speech-dispatcher was not given: $text"

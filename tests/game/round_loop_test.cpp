@@ -1,5 +1,5 @@
-// Whole rounds on the headless host, played by a scripted player that reads the
-// prompt on the screen and answers it.
+// Whole rounds on the headless host, played by a player that reads the prompt
+// on the screen and answers it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,10 +9,13 @@
 #include <functional>
 
 #include "cabinet/channels.h"
-#include "hosts/headless/headless_host.h"
 #include "game/game.h"
 #include "game/summary.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/machine_fixture.h"
+#include "machine/reels.h"
+#include "machine/symbol_set.h"
+#include "support/screen_player.h"
 
 namespace reelix {
 namespace {
@@ -30,7 +33,6 @@ class RoundLoopTest : public InTempDir {
   void SetUp() override {
     InTempDir::SetUp();
     writeFile("sltwheel.dat", kWheel);
-    host.onIdle = [this] { return answer(); };
   }
 
   // A visit already at the machine: the money brought, the reels set up, the
@@ -44,27 +46,6 @@ class RoundLoopTest : public InTempDir {
     setUpReels(game);
     if (losing) game.visit.strips = ReelStrips{};
     s.device = 1;
-  }
-
-  std::string row(int r, int c, int n) const { return host.presented().bytes(r, c, n); }
-
-  bool answer() {
-    if (row(18, 5, 15) == "Press M to Move") {
-      host.pushKey(menuKey);
-      return true;
-    }
-    std::string prompt = row(22, 20, 27);
-    if (prompt.starts_with("Press Enter to insert coin")) {
-      ++coinPrompts;
-      host.pushKey(coinKey ? coinKey() : std::string("\r"));
-      return true;
-    }
-    if (prompt.starts_with("Press Enter to pull the arm")) {
-      host.pushKey("\r");
-      return true;
-    }
-    ADD_FAILURE() << "no answer for this screen:\n" << host.presented().text();
-    return false;
   }
 
   // Plays until the program would end; returns how it ended.
@@ -81,14 +62,12 @@ class RoundLoopTest : public InTempDir {
   HeadlessHost& host = h;
   Game& game = g;
   GameState& s = game.state();
-  std::function<std::string()> coinKey;
-  std::string menuKey = "e";
-  int coinPrompts = 0;
+  ScreenPlayer player{h};
 };
 
 TEST_F(RoundLoopTest, EscapeAtTheFirstPromptChargesNothing) {
   sitDown(0.25f, 10, false);
-  coinKey = [] { return std::string("\x1b"); };
+  player.atCoin = [] { return std::string("\x1b"); };
   EXPECT_EQ(play(), 0);
   EXPECT_EQ(s.plays, 0);
   EXPECT_EQ(s.money, 10.0f);
@@ -101,7 +80,7 @@ TEST_F(RoundLoopTest, TogglingSpeechRewritesThePromptWithoutACoin) {
   std::size_t next = 0;
   std::size_t tonesBefore = host.tones.size();
   std::string textBefore;
-  coinKey = [&] {
+  player.atCoin = [&] {
     if (next == 0) textBefore = host.consoleText;
     if (next == 1) {
       // Speech is off: the prompt came back directly, nothing more was spoken.
@@ -111,7 +90,7 @@ TEST_F(RoundLoopTest, TogglingSpeechRewritesThePromptWithoutACoin) {
     return keys[next++];
   };
   EXPECT_EQ(play(), 0);
-  EXPECT_EQ(coinPrompts, 4);
+  EXPECT_EQ(player.coinPrompts, 4);
   EXPECT_EQ(s.plays, 0);
   EXPECT_EQ(s.money, 10.0f);
   EXPECT_EQ(host.tones.size(), tonesBefore);
@@ -121,8 +100,8 @@ TEST_F(RoundLoopTest, TogglingSpeechRewritesThePromptWithoutACoin) {
 
 TEST_F(RoundLoopTest, SpeechHintAtFiveTenTwentyFiveAndFiftyCoinsOnly) {
   sitDown(0.05f, 500, true);
-  coinKey = [this] {
-    if (s.plays == 5 && coinPrompts == 6) return std::string("t");  // no second hint
+  player.atCoin = [this] {
+    if (s.plays == 5 && player.coinPrompts == 6) return std::string("t");  // no second hint
     return std::string(s.plays >= 101 ? "\x1b" : "\r");
   };
   EXPECT_EQ(play(), 0);
@@ -152,16 +131,7 @@ TEST_F(RoundLoopTest, CoinsUntilBrokeInSinglePrecision) {
     setUpReels(g);
     g.visit.strips = ReelStrips{};
     g.state().device = 1;
-    h.onIdle = [&] {
-      std::string r22 = h.presented().bytes(22, 20, 11);
-      if (h.presented().bytes(18, 5, 7) == "Press M")
-        h.pushKey("e");
-      else if (r22 == "Press Enter")
-        h.pushKey("\r");
-      else
-        return false;
-      return true;
-    };
+    ScreenPlayer answersEveryWait(h);
     float expected = c.money;
     for (int i = 0; i < c.coins; ++i) expected = expected - c.coin;
     try {
@@ -184,22 +154,13 @@ TEST_F(RoundLoopTest, OneDollarOnANickelMachineEndsJustBelowZero) {
 
 TEST_F(RoundLoopTest, BrokeWaitsFiftyFiveTicksWithoutACoinPrompt) {
   sitDown(1.0f, 1.0f, true);
-  std::int64_t promptAt = -1;
-  coinKey = [&] {
-    promptAt = host.now();
-    return std::string("\r");
-  };
   std::int64_t summaryAt = -1;
-  host.onIdle = [&] {
-    if (row(18, 5, 7) == "Press M") {
-      summaryAt = host.now();
-      host.pushKey("e");
-      return true;
-    }
-    return answer();
+  player.atMenu = [&] {
+    summaryAt = host.now();
+    return std::string("e");
   };
   EXPECT_EQ(play(), 0);
-  EXPECT_EQ(coinPrompts, 1);
+  EXPECT_EQ(player.coinPrompts, 1);
   EXPECT_EQ(s.money, 0.0f);
   // The broke pause: 55 ticks from the end of the last stop tone (the first
   // tick wait ends at the next tick boundary, so the pause is 54 to 55 ticks).
@@ -212,31 +173,16 @@ TEST_F(RoundLoopTest, BrokeWaitsFiftyFiveTicksWithoutACoinPrompt) {
 
 TEST_F(RoundLoopTest, AKeyTypedWhileTheReelsSpinIsDropped) {
   sitDown(0.25f, 10, true);
-  int pulls = 0;
-  host.onIdle = [&] {
-    std::string prompt = row(22, 20, 27);
-    if (prompt.starts_with("Press Enter to pull the arm")) {
-      ++pulls;
-      host.pushKey("\r");
-      // Typed during the spin that follows.
-      host.at(host.now() + 500'000'000, [this] { host.pushKey("x"); });
-      return true;
-    }
-    if (prompt.starts_with("Press Enter to insert coin")) {
-      ++coinPrompts;
-      host.pushKey(coinPrompts == 1 ? "\r" : "\x1b");
-      return true;
-    }
-    if (row(18, 5, 7) == "Press M") {
-      host.pushKey("e");
-      return true;
-    }
-    return false;
+  player.atPull = [this] {
+    // Typed during the spin that follows.
+    host.at(host.now() + 500'000'000, [this] { host.pushKey("x"); });
+    return std::string("\r");
   };
+  player.atCoin = [this] { return std::string(player.coinPrompts == 1 ? "\r" : "\x1b"); };
   EXPECT_EQ(play(), 0);
   EXPECT_EQ(s.plays, 1);
-  EXPECT_EQ(pulls, 1);
-  EXPECT_EQ(coinPrompts, 2);
+  EXPECT_EQ(player.pulls, 1);
+  EXPECT_EQ(player.coinPrompts, 2);
 }
 
 // Keys typed in a flood while the reels spin or the win is celebrated: the
@@ -275,18 +221,17 @@ TEST_P(FloodTest, InsertsNoCoin) {
   const Flood& flood = GetParam();
   sitDown(0.05f, 5, false);
   for (auto& strip : game.visit.strips.strip) strip.fill(4);  // every spin pays 14 coins
-  bool pulled = false, flooding = false;
+  bool flooding = false;
   std::size_t pressed = 0;
-  auto atCoinPrompt = [this] { return row(22, 20, 27).starts_with("Press Enter to insert coin"); };
   std::function<void(std::int64_t)> repeatEnter = [&](std::int64_t until) {
-    if (atCoinPrompt() || host.now() >= until) return;
+    if (player.waitingFor() == ScreenPlayer::Wait::Coin || host.now() >= until) return;
     host.pushKey("\r");
     ++pressed;
     host.at(host.now() + 33'000'000, [&, until] { repeatEnter(until); });
   };
   host.onTone = [&](std::size_t) {
-    bool now =
-        flood.celebration ? !host.tones.empty() && host.tones.back().frequency == 1555 : pulled;
+    bool now = flood.celebration ? !host.tones.empty() && host.tones.back().frequency == 1555
+                                 : player.pulls > 0;
     if (!now || flooding) return;
     flooding = true;
     if (flood.repeat) {
@@ -296,27 +241,11 @@ TEST_P(FloodTest, InsertsNoCoin) {
       pressed += flood.text.size();
     }
   };
-  host.onIdle = [&] {
-    if (atCoinPrompt()) {
-      ++coinPrompts;
-      host.pushKey(coinPrompts == 1 ? "\r" : "\x1b");
-      return true;
-    }
-    if (row(22, 20, 27).starts_with("Press Enter to pull the arm") && !pulled) {
-      pulled = true;
-      host.pushKey("\r");
-      return true;
-    }
-    if (row(18, 5, 7) == "Press M") {
-      host.pushKey("e");
-      return true;
-    }
-    ADD_FAILURE() << "no answer for this screen:\n" << host.presented().text();
-    return false;
-  };
+  player.atCoin = [this] { return std::string(player.coinPrompts == 1 ? "\r" : "\x1b"); };
   EXPECT_EQ(play(), 0);
   EXPECT_GT(pressed, 52u);  // more than the two drains would take from an unbounded queue
-  EXPECT_EQ(coinPrompts, 2);
+  EXPECT_EQ(player.pulls, 1);
+  EXPECT_EQ(player.coinPrompts, 2);
   EXPECT_EQ(s.plays, 1);
   EXPECT_EQ(s.money, 5 - 0.05f + 14 * 0.05f);
 }
@@ -350,39 +279,18 @@ using Program = InTempDir;
 TEST_F(Program, AMoveToAnotherMachineStartsAFreshVisit) {
   writeFile("sltwheel.dat", kWheel);
   HeadlessHost& host = h;
-  int visits = 0, coins = 0, deviceChoices = 0;
-  host.onIdle = [&] {
-    const CellScreen& s = host.presented();
-    if (s.bytes(17, 1, 16) == "Please press the" && s.bytes(22, 1, 2) != "OK") {
-      ++visits;
-      host.pushKey(visits == 1 ? "q" : "d");
-    } else if (s.bytes(22, 1, 6) == "OK, an") {
-      host.type("5\r");
-    } else if (s.bytes(20, 20, 8) == "Press #1") {
-      ++deviceChoices;
-      host.pushKey("1");
-    } else if (s.bytes(22, 20, 26) == "Press Enter to insert coin") {
-      if (visits == 1 && coins == 0) {
-        host.pushKey("t");  // speech off for the rest of this visit
-        ++coins;
-      } else if (visits == 1 && coins < 4) {
-        host.pushKey("\r");
-        ++coins;
-      } else {
-        host.pushKey("\x1b");
-      }
-    } else if (s.bytes(22, 20, 27) == "Press Enter to pull the arm") {
-      host.pushKey("\r");
-    } else if (s.bytes(18, 5, 15) == "Press M to Move") {
-      host.pushKey(visits == 1 ? "m" : "e");
-    } else {
-      return false;
-    }
-    return true;
+  ScreenPlayer player(host);
+  int coins = 0;
+  player.atDoor = [&] { return std::string(player.doors == 1 ? "q" : "d"); };
+  player.atCoin = [&] {
+    if (player.doors > 1 || coins == 4) return std::string("\x1b");
+    // The first answer switches speech off for the rest of this visit.
+    return std::string(coins++ == 0 ? "t" : "\r");
   };
+  player.atMenu = [&] { return std::string(player.doors == 1 ? "m" : "e"); };
   EXPECT_EQ(runProgram(con), 0);
-  EXPECT_EQ(visits, 2);
-  EXPECT_EQ(deviceChoices, 2);  // asked again at the new machine
+  EXPECT_EQ(player.doors, 2);
+  EXPECT_EQ(player.deviceChoices, 2);  // asked again at the new machine
   // The second visit's summary: a dime machine, no plays, money untouched.
   const CellScreen& s = host.presented();
   EXPECT_EQ(s.text().find("You chose"), std::string::npos);  // E cleared the screen

@@ -2,7 +2,7 @@
 // the joystick and its buttons) plays visit after visit, and at every wait of
 // the game the invariants are checked: nothing stands below row 22 but the
 // line input, the money equals a ledger kept here in single precision from
-// the coins and the pay rules, and every text took its route (the channel
+// the coins and the machine's pay rules, and every text took its route (the channel
 // text holds exactly what is meant to be heard).
 //
 // REELIX_SOAK_ROUNDS sets the number of rounds (10000 by default;
@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/headless_host.h"
 #include "game/game.h"
+#include "hosts/headless/headless_host.h"
+#include "machine/payout.h"
 
 namespace reelix {
 namespace {
@@ -27,24 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kNames[6] = {"RAVEN  ", "KETTLE ", "BELL   ", "CLOVER ", "ACORN  ", "CHERRY "};
-const char* const kRemarks[12] = {"Hee! Hee!",         "Ha! Ha! you lose!", "Oh well easy come",
-                                  "Try again sucker!", "Try bingo instead", "Zilch-O",
-                                  "Try Vegas instead", "Oh come on",        "Oh!, so close",
-                                  "Oh come on you",    "You will win next", "What do yah say"};
 const char* const kKeyCoin = "Press Enter to insert coin or ESC to cash out";
 const char* const kStickCoin = "Pull the trigger to insert a coin or ESC to cash out";
 const char* const kKeyPull = "Press Enter to pull the arm";
 const char* const kStickPull = "Pull the joystick as if it were the slot machine arm";
 const char* const kHint = "press the t to toggle the speaking of the messages";
-
-// The pay rules by symbol index: 0 loses, 5 counts from the left, 1 to 4 pay
-// for three of a kind.
-int coinsFor(int a, int b, int c) {
-  if (a == 5) return b != 5 ? 2 : c != 5 ? 4 : 8;
-  if (a == 0 || b != a || c != a) return 0;
-  static const int kThree[5] = {0, 400, 40, 30, 14};
-  return kThree[a];
-}
 
 bool has(const std::string& text, const std::string& what) {
   return text.find(what) != std::string::npos;
@@ -167,7 +155,7 @@ class Soak {
     const Visit& v = game.visit;
     int idx[3];
     for (int r = 0; r < 3; ++r) idx[r] = v.strips.at(r + 1, v.windows[r].payLine);
-    const int coins = coinsFor(idx[0], idx[1], idx[2]);
+    const int coins = payMultiplierFor(idx[0], idx[1], idx[2]);
     ledger_ = ledger_ + static_cast<float>(coins) * coin_;
     if (coins > 0) ++wins;
     // The pays line and the stopped reels are heard; a remark only with speech on.
@@ -176,7 +164,8 @@ class Soak {
       expect(has(heard, kNames[idx[r]]),
              "the stopped reel " + std::to_string(r + 1) + " was not heard as " + kNames[idx[r]]);
     bool remarkHeard = false;
-    for (const char* remark : kRemarks) remarkHeard = remarkHeard || has(heard, remark);
+    for (const LosingRemark& remark : kLosingRemarks)
+      remarkHeard = remarkHeard || has(heard, std::string(remark.first));
     expect(remarkHeard == (coins == 0 && speechOn_),
            std::string("a remark was ") + (remarkHeard ? "" : "not ") + "heard with speech " +
                (speechOn_ ? "on" : "off") + " after a result of " + std::to_string(coins));

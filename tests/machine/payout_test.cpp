@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "console/pc_clock.h"
-#include "game/game.h"
+#include "game/visit.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {
@@ -19,20 +22,36 @@ namespace {
 constexpr double kToneTickNs = 1e9 / 18.2;
 constexpr std::int64_t kNoon = 12LL * 3600 * 1'000'000'000;
 
-TEST(PayTable, EveryRowInOrder) {
+// The pay table kept beside the tests, which the journey through the real
+// program reads too: every combination of the six symbols pays as it says.
+TEST(PayTable, EveryCombinationPaysAsTheTableSays) {
   struct Row {
-    int a, b, c, pays;
+    std::string left, middle, right;
+    int pays;
   };
-  const Row rows[] = {
-      {0, 0, 0, 0},   {0, 5, 5, 0},  {0, 1, 1, 0},  // the loser on reel 1
-      {5, 0, 0, 2},   {5, 4, 5, 2},  {5, 1, 1, 2},  // counted from the left
-      {5, 5, 0, 4},   {5, 5, 1, 4},  {5, 5, 5, 8},  //
-      {4, 5, 5, 0},   {1, 5, 5, 0},                 // 5 on reels 2 and 3 only
-      {1, 1, 1, 400}, {2, 2, 2, 40}, {3, 3, 3, 30}, {4, 4, 4, 14}, {1, 1, 2, 0},
-      {2, 1, 2, 0},   {4, 4, 0, 0},  {3, 0, 3, 0},  {2, 2, 5, 0},
+  std::ifstream in(std::string(REELIX_TESTS_DIR) + "/support/pay_table.txt");
+  ASSERT_TRUE(in) << "no pay table";
+  std::vector<Row> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    Row r;
+    ASSERT_TRUE(fields >> r.left >> r.middle >> r.right >> r.pays) << line;
+    rows.push_back(r);
+  }
+  auto matches = [](const std::string& pattern, int index) {
+    return pattern == "*" || pattern == std::to_string(index);
   };
-  for (const Row& r : rows) {
-    EXPECT_EQ(payMultiplierFor(r.a, r.b, r.c), r.pays) << r.a << r.b << r.c;
+  for (int a = 0; a < 6; ++a) {
+    for (int b = 0; b < 6; ++b) {
+      for (int c = 0; c < 6; ++c) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+          return matches(r.left, a) && matches(r.middle, b) && matches(r.right, c);
+        });
+        ASSERT_NE(row, rows.end()) << a << b << c;
+        EXPECT_EQ(payMultiplierFor(a, b, c), row->pays) << a << b << c;
+      }
+    }
   }
 }
 

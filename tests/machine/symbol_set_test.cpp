@@ -176,8 +176,9 @@ TEST_F(WheelFile, PipesAndDevicesNeverTakeTheKeysAway) {
 
 TEST(WheelLineReader, KeepsSevenCharactersOfAnyLineAndStopsAfterTheSixth) {
   WheelLineReader r;
-  // A line of 64 MiB: nothing beyond its first seven characters is held.
-  for (int i = 0; i < (64 << 20); ++i) ASSERT_TRUE(r.feed('a' + i % 26));
+  // A line of 4 KiB: nothing beyond its first seven characters is held, so the
+  // line never grows past a small string's room.
+  for (int i = 0; i < 4096; ++i) ASSERT_TRUE(r.feed('a' + i % 26));
   EXPECT_EQ(r.lines()[0], "abcdefg");
   EXPECT_LE(r.lines()[0].capacity(), 64u);
   for (int line = 1; line < 6; ++line) {

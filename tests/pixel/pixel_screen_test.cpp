@@ -4,13 +4,14 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
+#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
 #include "pixel/vga_font.h"
-#include "game/game.h"
 
 namespace reelix {
 namespace {
@@ -123,6 +124,17 @@ TEST(PixelScreen, RedrawsOnlyWhatChanged) {
   EXPECT_EQ(at(p, 12, 5, 4, 4), rgb(12));
   // The cursor's own blink phase touches nothing while no cursor shows.
   EXPECT_TRUE(p.update(s, kNoCursor, {true, false}).empty());
+  // Flip after flip, with the cursor over a blinking cell, the picture is the
+  // one a fresh screen draws at that phase.
+  const CursorState onBlink{1, 19, true};
+  p.update(s, onBlink, kOn);
+  for (const vga::BlinkPhase phase :
+       {vga::BlinkPhase{false, true}, kOn, vga::BlinkPhase{false, true}}) {
+    EXPECT_EQ(p.update(s, onBlink, phase).size(), 2u);
+    PixelScreen fresh;
+    fresh.update(s, onBlink, phase);
+    EXPECT_EQ(std::memcmp(p.rgba(), fresh.rgba(), PixelScreen::kStride * PixelScreen::kHeight), 0);
+  }
 }
 
 TEST(PixelScreen, TheCursorIsAnUnderlineThatBlinksAndMoves) {

@@ -3,7 +3,7 @@
 // opens its files as the first did.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, press, screenText, waitForScreen } from './lib.mjs';
+import { isVisible, launch, openCasino, press, screenText, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -17,7 +17,7 @@ test('Ctrl-C at the money prompt', async () => {
     await waitForScreen(page, 'Press any key to play again', 10000);
     assert.match(await screenText(page), /\*Break\*/);
     // A break is no failure of the page.
-    assert.equal(await page.isVisible('#failure'), false);
+    assert.equal(await isVisible(page, '#failure'), false);
     assert.ok((await page.evaluate(() => window.recorded.live.join('\n'))).includes('Press any key to play again'));
     await press(page, 'x');
     await waitForScreen(page, 'greets you at the door', 10000);

@@ -3,7 +3,7 @@
 // pulled back pulls the arm; one plugged in as the second pad works its buttons.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, sleep, openCasino, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -19,7 +19,7 @@ function pad(page, slot, change) {
 
 async function tap(page, slot, button) {
   await pad(page, slot, { button, down: true });
-  await page.waitForTimeout(150);
+  await sleep(150);
   await pad(page, slot, { button, down: false });
 }
 
@@ -37,7 +37,7 @@ test('the gamepad inserts coins and pulls the arm', async (t) => {
   await t.test('half way back does not pull, all the way back does', async () => {
     // At rest the stick reads 100: a pull needs 162, half way back reads 134.
     await pad(page, 0, { y: 0.5 });
-    await page.waitForTimeout(300);
+    await sleep(300);
     await waitForScreen(page, 'Pull the joystick as if it were');
     await pad(page, 0, { y: 1 });
     await waitForScreen(page, 'Pull the trigger to insert a coin');

@@ -1,6 +1,10 @@
 // Shared pieces of the browser tests: the built page served on 127.0.0.1, the
-// system's chromium driven by playwright-core, and helpers that read the
-// game's screen as the page last showed it.
+// system's chromium or firefox-esr driven by puppeteer-core (chromium over
+// CDP, firefox over WebDriver BiDi; no browser of its own is downloaded), and
+// helpers that read the game's screen as the page last showed it.
+//
+// A test is run as: node TEST.mjs WEBDIR REFERENCE_TOOL [ENGINE], ENGINE being
+// chromium (the default) or firefox.
 import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { serve } from '../../tools/web_serve.mjs';
@@ -8,13 +12,22 @@ import { serve } from '../../tools/web_serve.mjs';
 // ctest counts this exit status as a skipped test.
 export const SKIP = 77;
 
-export function chromiumPath() {
-  if (process.env.REELIX_CHROMIUM) return process.env.REELIX_CHROMIUM;
+const BROWSERS = {
+  chromium: { env: 'REELIX_CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome'] },
+  firefox: { env: 'REELIX_FIREFOX', names: ['firefox-esr', 'firefox'] },
+};
+
+export function browserPath(engine) {
+  const b = BROWSERS[engine];
+  if (process.env[b.env]) return process.env[b.env];
   for (const dir of (process.env.PATH || '').split(delimiter))
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-      if (existsSync(join(dir, name))) return join(dir, name);
+    for (const name of b.names) if (existsSync(join(dir, name))) return join(dir, name);
   return null;
 }
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export const DESKTOP = { width: 1280, height: 800, deviceScaleFactor: 1 };
 
 // The web build folder is the first argument (build-web); the page's own
 // files are in its site/ folder, and only those are served.
@@ -22,40 +35,67 @@ export function siteDir() {
   return join(process.argv[2] || 'build-web', 'site');
 }
 
+export function chromiumPath() {
+  return browserPath('chromium');
+}
+
 // Chromium as every browser test and bench runs it.
 export const CHROMIUM_ARGS = ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
 
-// playwright-core's chromium, from this folder's node_modules.
-export async function chromiumApi() {
-  return (await import('playwright-core')).chromium;
-}
-
-export async function launch() {
-  const chromium = await chromiumApi();
-  const executablePath = chromiumPath();
+// The engine is the third argument (chromium unless told).
+export async function launch(engine = process.argv[4] || 'chromium', dir = siteDir()) {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const executablePath = browserPath(engine);
   if (!executablePath) {
-    console.log('SKIP: no chromium on PATH (set REELIX_CHROMIUM to its path)');
+    console.log(`SKIP: no ${engine} on PATH (set ${BROWSERS[engine].env} to its path)`);
     process.exit(SKIP);
   }
   let browser;
   try {
-    browser = await chromium.launch({
-      executablePath,
-      args: CHROMIUM_ARGS,
-    });
+    browser = engine === 'firefox'
+      ? await puppeteer.launch({
+        browser: 'firefox', executablePath, headless: true, protocol: 'webDriverBiDi',
+        extraPrefsFirefox: {
+          'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0, 'media.volume_scale': '0.0',
+        },
+      })
+      : await puppeteer.launch({
+        browser: 'chrome', executablePath, headless: true,
+        args: CHROMIUM_ARGS,
+      });
   } catch (e) {
-    console.log(`SKIP: chromium cannot start: ${String(e.message).split('\n')[0]}`);
+    console.log(`SKIP: ${engine} cannot start: ${String(e.message).split('\n')[0]}`);
     process.exit(SKIP);
   }
-  const { server, url } = await serve(siteDir(), 0);
+  const { server, url } = await serve(dir, 0);
   return {
     browser,
+    engine,
     url,
+    // A new tab of that viewport (desktop unless told), in a browser context
+    // of its own: nothing stored by another tab, no service worker of its.
+    async newPage(viewport = DESKTOP) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport(viewport);
+      const close = page.close.bind(page);
+      page.close = async () => {
+        await close();
+        await context.close();
+      };
+      return page;
+    },
     async close() {
       await browser.close();
       server.close();
     },
   };
+}
+
+// True when the element is shown (not hidden, and has a box).
+export async function isVisible(page, selector) {
+  return page.$eval(selector, (e) => !e.hidden && e.getClientRects().length > 0 &&
+    getComputedStyle(e).visibility !== 'hidden');
 }
 
 export async function screenText(page) {
@@ -65,14 +105,20 @@ export async function screenText(page) {
 // Waits until the shown screen contains the text (a string or a RegExp); a
 // big win celebrates for a while.
 export async function waitForScreen(page, text, timeout = 60000) {
-  try {
-    await page.waitForFunction(
-      ([t, isRe]) => (isRe ? new RegExp(t) : null)?.test(ReelixPage.screen.text) ?? ReelixPage.screen.text.includes(t),
-      [text instanceof RegExp ? text.source : text, text instanceof RegExp],
-      { timeout, polling: 20 });
-  } catch (e) {
-    throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
+  // Polled by evaluate: a page that is still loading (no ReelixPage yet, or
+  // a navigation in between) reads as not shown yet.
+  const want = { t: text instanceof RegExp ? text.source : text, isRe: text instanceof RegExp };
+  const end = Date.now() + timeout;
+  for (;;) {
+    const shown = await page.evaluate((w) => {
+      const s = window.ReelixPage ? ReelixPage.screen.text : '';
+      return w.isRe ? new RegExp(w.t).test(s) : s.includes(w.t);
+    }, want).catch(() => false);
+    if (shown) return;
+    if (Date.now() > end) break;
+    await sleep(20);
   }
+  throw new Error(`screen never showed ${text}; it shows:\n${await screenText(page)}`);
 }
 
 // One row of the shown screen (rows count from 1).
@@ -80,8 +126,14 @@ export async function screenRow(page, row) {
   return (await screenText(page)).split('\n')[row - 1] || '';
 }
 
+// Keys by name; "Control+c" holds the first while it presses the second.
 export async function press(page, ...keys) {
-  for (const k of keys) await page.keyboard.press(k);
+  for (const k of keys) {
+    const [held, key] = k.length > 1 && k.includes('+') ? k.split('+') : [null, k];
+    if (held) await page.keyboard.down(held);
+    await page.keyboard.press(key);
+    if (held) await page.keyboard.up(held);
+  }
 }
 
 // Stand-ins the tests put into the page before it loads: speech synthesis that
@@ -89,8 +141,7 @@ export async function press(page, ...keys) {
 // oscillators record when they are scheduled (they still play, muted), and a
 // gamepad list the test moves. `stored` sets more of the page's settings.
 export function standIns({ speech = 'voice', stored = {} } = {}) {
-  return {
-    content: `(${function (speech, stored) {
+  return `(${function (speech, stored) {
       localStorage.setItem('reelix.speech', speech);
       for (const [key, value] of Object.entries(stored)) localStorage.setItem('reelix.' + key, value);
       window.recorded = { said: [], cancels: 0, oscillators: [], live: [], contexts: [] };
@@ -130,8 +181,7 @@ export function standIns({ speech = 'voice', stored = {} } = {}) {
       };
       window.pads = [null, null];
       navigator.getGamepads = () => window.pads;
-    }})(${JSON.stringify(speech)}, ${JSON.stringify(stored)})`,
-  };
+    }})(${JSON.stringify(speech)}, ${JSON.stringify(stored)})`;
 }
 
 // The headless host's screen cells (pixels) and tones after the same keys.
@@ -143,12 +193,12 @@ export async function reference(keys, cells = []) {
 }
 
 // Opens the page with the stand-ins and waits for the door.
-export async function openCasino(b, options) {
-  const page = await b.browser.newPage();
+export async function openCasino(b, options, page = null) {
+  page = page || await b.newPage();
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('pageerror', (e) => { errors.push(e.message); if (process.env.REELIX_DEBUG) console.log(e.stack); });
   page.errors = errors;
-  await page.addInitScript(standIns(options));
+  await page.evaluateOnNewDocument(standIns(options));
   await page.goto(b.url);
   await waitForScreen(page, 'greets you at the door');
   return page;

@@ -3,18 +3,17 @@
 // first coin prompt (cells whose content does not depend on the reels).
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, reference, sitDown } from './lib.mjs';
+import { isVisible, launch, sleep, openCasino, reference, sitDown } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
 
 async function canvasCells(page, cells) {
   return page.evaluate((cells) => {
-    const context = document.getElementById('screen').getContext('2d');
     const out = {};
     for (const cell of cells) {
       const [row, col] = cell.split(',').map(Number);
-      const d = context.getImageData((col - 1) * 9, (row - 1) * 16, 9, 16).data;
+      const d = ReelixPage.sourcePixels((col - 1) * 9, (row - 1) * 16, 9, 16);
       const px = [];
       for (let i = 0; i < d.length; i += 4) px.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
       out[cell] = px;
@@ -45,7 +44,7 @@ test('the canvas equals the pixel screen of the headless host', async (t) => {
     await t.test(c.name, async () => {
       const page = await openCasino(b, { speech: 'none' });
       if (c.keys) await sitDown(page);
-      await page.waitForTimeout(100);
+      await sleep(100);
       const expected = (await reference(c.keys, c.cells)).cells;
       const shown = await canvasCells(page, c.cells);
       for (const cell of c.cells) {

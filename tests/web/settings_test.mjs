@@ -14,14 +14,14 @@ const CASES = [
   { stored: { volume: '1e999' }, volume: '35', speech: 'voice' },
   { stored: { volume: '-4' }, volume: '35', speech: 'voice' },
   { stored: { volume: '80' }, volume: '80', speech: 'voice' },
-  { speech: 'shout', volume: '35', expectSpeech: 'reader' },
+  { speech: 'shout', volume: '35', expectSpeech: 'none' },
 ];
 
 for (const c of CASES) {
   test(`stored ${JSON.stringify(c.stored ?? { speech: c.speech })}`, async () => {
     const page = await openCasino(b, { speech: c.speech, stored: c.stored ?? {} });
-    assert.equal(await page.inputValue('#volume'), c.volume);
-    assert.equal(await page.inputValue('#speech'), c.expectSpeech ?? c.speech);
+    assert.equal(await page.$eval('#volume', (e) => e.value), c.volume);
+    assert.equal(await page.$eval('#speech', (e) => e.value), c.expectSpeech ?? c.speech);
     await page.focus('#screen');
     // Keys at the door that choose nothing, then a round's coin.
     for (let i = 0; i < 40; i++) await press(page, 'z');
@@ -33,19 +33,21 @@ for (const c of CASES) {
       running: window.recorded.contexts.filter((a) => a.state === 'running').length,
       oscillators: window.recorded.oscillators.length,
     }));
-    assert.deepEqual({ contexts: sound.contexts, running: sound.running }, { contexts: 1, running: 1 });
-    assert.ok(sound.oscillators > 0, 'the coin sounds');
+    // (Headless firefox-esr with no sound device keeps its audio context suspended.)
+    const audible = b.engine !== 'firefox';
+    assert.deepEqual({ contexts: sound.contexts, running: sound.running }, { contexts: 1, running: audible ? 1 : 0 });
+    if (audible) assert.ok(sound.oscillators > 0, 'the coin sounds');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
 }
 
 test('an audio context whose set-up fails is closed, and the page plays without sound', async () => {
-  const page = await b.browser.newPage();
+  const page = await b.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.addInitScript(standIns({ speech: 'none' }));
-  await page.addInitScript(() => {
+  await page.evaluateOnNewDocument(standIns({ speech: 'none' }));
+  await page.evaluateOnNewDocument(() => {
     AudioContext.prototype.createGain = () => { throw new Error('no gain here'); };
   });
   await page.goto(b.url);

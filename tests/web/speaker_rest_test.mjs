@@ -3,23 +3,24 @@
 // one context, and the page never asks the player for a key to start sound.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
 
 const state = (page) => page.evaluate(() => window.recorded.contexts.map((a) => a.state).join());
 
-test('the speaker rests and wakes', async () => {
+// Headless firefox-esr with no sound device never runs an audio context.
+test('the speaker rests and wakes', { skip: b.engine === 'firefox' && 'no sound device for firefox-esr here' }, async () => {
   const page = await openCasino(b, { speech: 'none' });
   await sitDown(page);
   for (let round = 0; round < 2; round++) {
-    await page.waitForFunction(() => window.recorded.contexts[0]?.state === 'suspended', null, { timeout: 5000 });
-    assert.equal(await page.isVisible('#sound-note'), false);
+    await page.waitForFunction(() => window.recorded.contexts[0]?.state === 'suspended', { timeout: 5000 });
+    assert.equal(await isVisible(page, '#sound-note'), false);
     const before = await page.evaluate(() => ({ tones: ReelixPage.tones.length, oscillators: window.recorded.oscillators.length }));
     await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to pull the arm');
-    await page.waitForFunction((n) => ReelixPage.tones.length > n, before.tones);
+    await page.waitForFunction((n) => ReelixPage.tones.length > n, {}, before.tones);
     const after = await page.evaluate(() => ({
       tones: ReelixPage.tones.slice(),
       oscillators: window.recorded.oscillators.slice(),

@@ -3,7 +3,7 @@
 // T silences only the prompts, and with "none" nothing is said at all.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, sleep, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -31,7 +31,7 @@ test('speech follows the routing table', async (t) => {
       // through the channel.
       await press(page, 'Enter');
       await waitForScreen(page, 'Press Enter to pull the arm');
-      await page.waitForTimeout(100);
+      await sleep(100);
       assert.equal(await last(), 'Press Enter to pull the arm');
       await press(page, 'Enter');
       await waitForScreen(page, PROMPT);
@@ -39,11 +39,11 @@ test('speech follows the routing table', async (t) => {
       const round = (await f.said(page)).join(' | ');
       assert.match(round, /Pays/);
       await press(page, 't');
-      await page.waitForTimeout(400);
+      await sleep(400);
       const quiet = (await f.said(page)).length;
       await press(page, 'Enter');
       await waitForScreen(page, 'Press Enter to pull the arm');
-      await page.waitForTimeout(200);
+      await sleep(200);
       assert.equal((await f.said(page)).length, quiet, 'a silent pull prompt');
       await press(page, 'Enter');
       await waitForScreen(page, PROMPT);
@@ -75,7 +75,7 @@ test('speech follows the routing table', async (t) => {
 
   await t.test('the choice on the page is remembered', async () => {
     const page = await openCasino(b, { speech: 'none' });
-    await page.selectOption('#speech', 'voice');
+    await page.select('#speech', 'voice');
     assert.equal(await page.evaluate(() => localStorage.getItem('reelix.speech')), 'voice');
     await page.close();
   });

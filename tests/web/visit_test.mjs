@@ -1,9 +1,10 @@
 // A whole visit in the browser, by keys: the door, a quarter machine with $5,
-// the keyboard, rounds, T, Escape, the summary, E and playing again; the tones
-// the page schedules and what it gives the browser's voice along the way.
+// the keyboard, rounds, T, Escape, the summary, E and playing again, the screen
+// as text on demand; the tones the page schedules and what it gives the
+// browser's voice along the way.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, sleep, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -18,7 +19,7 @@ test('a visit by keys', async (t) => {
   const said = () => page.evaluate(() => window.recorded.said.slice());
 
   await t.test('sound waits for the first key, and the page says so', async () => {
-    assert.equal(await page.isVisible('#sound-note'), true);
+    assert.equal(await isVisible(page, '#sound-note'), true);
     assert.equal(await page.evaluate(() => window.recorded.oscillators.length), 0);
   });
 
@@ -30,11 +31,18 @@ test('a visit by keys', async (t) => {
 
   await t.test('the coin sounds are the console\'s tones, scheduled back to back', async () => {
     await sitDown(page);
-    assert.equal(await page.isVisible('#sound-note'), false);
+    // Headless firefox-esr with no sound device keeps every audio context
+    // suspended: there the page says sound is off, and schedules no tone.
+    const silent = b.engine === 'firefox' && await isVisible(page, '#sound-note');
+    if (!silent) assert.equal(await isVisible(page, '#sound-note'), false);
     assert.equal(money(await screenText(page)), 5);
     await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to pull the arm');
     assert.equal(money(await screenText(page)), 4.75);
+    if (silent) {
+      assert.equal(await page.evaluate(() => window.recorded.oscillators.length), 0);
+      return;
+    }
     const expected = (await reference('q5\r1\r')).tones;
     const { tones, oscillators } = await page.evaluate(() =>
       ({ tones: ReelixPage.tones.slice(), oscillators: window.recorded.oscillators.slice() }));
@@ -82,12 +90,12 @@ test('a visit by keys', async (t) => {
     const spoken = count(await said());
     assert.ok(spoken >= 1);
     await press(page, 't');
-    await page.waitForTimeout(400);
+    await sleep(400);
     assert.equal(count(await said()), spoken);
     assert.equal((await screenRow(page, 22)).trim(), prompt);
     await press(page, 'T');
     await page.waitForFunction((n) => window.recorded.said.filter((u) =>
-      u.includes('Press Enter to insert coin')).length > n, spoken);
+      u.includes('Press Enter to insert coin')).length > n, {}, spoken);
     assert.ok(await page.evaluate(() => window.recorded.cancels) > 0, 'a key cuts speech short');
   });
 
@@ -104,5 +112,23 @@ test('a visit by keys', async (t) => {
     await press(page, 'x');
     await waitForScreen(page, 'greets you at the door');
     assert.deepEqual(page.errors, []);
+  });
+
+  await t.test('F2 and the button show the screen as text, kept up to date', async () => {
+    const mirror = () => page.$eval('#screen-text', (e) => ({
+      text: e.textContent, shown: !e.parentElement.hidden, focused: document.activeElement === e }));
+    assert.equal((await mirror()).shown, false);
+    await press(page, 'F2');
+    const shown = await mirror();
+    assert.ok(shown.shown && shown.focused);
+    assert.equal(shown.text, await screenText(page));
+    assert.equal(shown.text.split('\n')[0],
+      '  Ned Vantrel greets you at the door and says:  Welcome to my favorite casino.');
+    await page.focus('#screen');
+    await press(page, 'q');
+    await waitForScreen(page, 'how much money');
+    assert.equal((await mirror()).text, await screenText(page));
+    await page.click('#read-screen');
+    assert.equal((await mirror()).shown, false);
   });
 });

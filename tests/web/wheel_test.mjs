@@ -15,11 +15,14 @@ const OWN = 'ANVIL\r\nBANJO\r\nCOMET\r\nDAISY\r\nEMBER\r\nFALCON\r\n';
 
 async function load(page, text, note = /next visit/) {
   await page.evaluate(() => { document.getElementById('wheel-note').textContent = ''; });
-  await page.setInputFiles('#wheel', { name: 'sltwheel.dat', mimeType: 'text/plain', buffer: Buffer.from(text) });
-  await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('wheel-note').textContent), note.source);
+  const dir = mkdtempSync(join(tmpdir(), 'reelix-wheel-'));
+  writeFileSync(join(dir, 'sltwheel.dat'), text);
+  await (await page.$('#wheel')).uploadFile(join(dir, 'sltwheel.dat'));
+  await page.waitForFunction((re) => new RegExp(re).test(document.getElementById('wheel-note').textContent), {}, note.source);
+  rmSync(dir, { recursive: true });
   await page.focus('#screen');
 }
-const note = (page) => page.textContent('#wheel-note');
+const note = (page) => page.$eval('#wheel-note', (e) => e.textContent);
 
 // The symbol names of the pay table on the door, each once, in order.
 async function doorNames(page) {
@@ -117,7 +120,7 @@ test('a file far too large is refused before it is read', async () => {
         };
       }
     });
-    await page.setInputFiles('#wheel', big);
+    await (await page.$('#wheel')).uploadFile(big);
     await page.waitForFunction(() => /too large/.test(document.getElementById('wheel-note').textContent));
     assert.deepEqual(await page.evaluate(() => window.readSizes), []);
     assert.deepEqual(page.errors, []);

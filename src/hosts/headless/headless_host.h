@@ -97,6 +97,9 @@ class HeadlessHost final : public Display,
   void bell() override;
   bool interactive() const override { return interactiveConsole; }
   void noteFatal(std::string_view text) override { fatalNote = std::string(text); }
+  void offerKeys(const KeyOffer& offer) override { offered = offer; }
+  // What the game's wait takes, as it last said.
+  KeyOffer offered;
   // KeySource
   std::optional<std::string> pollKey() override;
   // Clock

@@ -27,6 +27,9 @@ EM_JS(void, reelixShown, (const char* text, int row, int col, int cursorVisible)
   ReelixPage.shown(UTF8ToString(text), row, col, cursorVisible !== 0);
 });
 EM_JS(void, reelixBell, (), { ReelixPage.bell(); });
+EM_JS(void, reelixOffer, (int kind, const char* keys, int trigger, int stick), {
+  ReelixPage.offer(["nothing", "any", "keys", "line"][kind], UTF8ToString(keys), trigger !== 0, stick !== 0);
+});
 EM_JS(void, reelixTone, (double frequencyHz, double startNs, double endNs), {
   ReelixPage.tone(frequencyHz, startNs, endNs);
 });
@@ -64,6 +67,13 @@ void WebHost::draw(std::int64_t nowNs) {
   if (!haveScreen_) return;
   for (const PixelRect& r : pixels_.update(screen_, cursor_, vga::blinkPhaseAt(nowNs)))
     reelixBlit(pixels_.rgba(), PixelScreen::kStride, r.x, r.y, r.width, r.height);
+}
+
+void WebHost::offerKeys(const KeyOffer& offer) {
+  if (offer == offered_) return;
+  offered_ = offer;
+  reelixOffer(static_cast<int>(offer.kind), offer.keys.c_str(), offer.trigger ? 1 : 0,
+              offer.stick ? 1 : 0);
 }
 
 void WebHost::bell() {

@@ -37,6 +37,8 @@ class WebHost final : public Display,
   // A page has no system to return to: after a fatal failure the page itself
   // offers to play again.
   bool interactive() const override { return false; }
+  // The page shows buttons for the keys the game's wait takes.
+  void offerKeys(const KeyOffer& offer) override;
   // KeySource
   std::optional<std::string> pollKey() override;
   // Clock
@@ -57,6 +59,7 @@ class WebHost final : public Display,
   CellScreen screen_;
   CursorState cursor_;
   bool haveScreen_ = false;
+  KeyOffer offered_;
 };
 
 // The page's failure line below the screen, for a fault that reached the top

@@ -293,55 +293,72 @@ void WindowHost::draw(bool whole) {
   whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
       picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
-  int first = PixelScreen::kHeight, end = 0;
-  for (const PixelRect& r : changed) {
-    first = std::min(first, r.y);
-    end = std::max(end, r.y + r.height);
-  }
-  if (whole) {
-    first = 0;
-    end = PixelScreen::kHeight;
-  }
-  if (end <= first) return;
+  if (!whole && changed.empty()) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface || surface->w != frameW_ || surface->h != frameH_) {
     resized();
     return;
   }
+  // The parts of the picture to draw: all of it, or each rectangle that
+  // changed (past a few dozen, the one rectangle around them).
+  areas_.clear();
+  if (whole) {
+    areas_.push_back({0, 0, PixelScreen::kWidth, PixelScreen::kHeight});
+  } else if (changed.size() <= kMostAreas) {
+    areas_ = changed;
+  } else {
+    int left = PixelScreen::kWidth, top = PixelScreen::kHeight, right = 0, bottom = 0;
+    for (const PixelRect& r : changed) {
+      left = std::min(left, r.x);
+      top = std::min(top, r.y);
+      right = std::max(right, r.x + r.width);
+      bottom = std::max(bottom, r.y + r.height);
+    }
+    areas_.push_back({left, top, right - left, bottom - top});
+  }
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->LockSurface(surface);
-  PictureScaler::Rows out;
+  std::uint32_t* target = frame_.data();
+  int pitch = frameW_;
   if (direct_) {
-    auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-    const int pitch = surface->pitch / 4;
-    if (whole) {
-      // The black around the picture.
-      const PictureRect& r = scaler_.rect();
-      for (int y = 0; y < frameH_; ++y) {
-        std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (y < r.y || y >= r.y + r.h) {
-          std::fill(row, row + frameW_, 0u);
-        } else {
-          std::fill(row, row + r.x, 0u);
-          std::fill(row + r.x + r.w, row + frameW_, 0u);
-        }
+    target = static_cast<std::uint32_t*>(surface->pixels);
+    pitch = surface->pitch / 4;
+  }
+  if (whole && direct_) {
+    // The black around the picture.
+    const PictureRect& r = scaler_.rect();
+    for (int y = 0; y < frameH_; ++y) {
+      std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * pitch;
+      if (y < r.y || y >= r.y + r.h) {
+        std::fill(row, row + frameW_, 0u);
+      } else {
+        std::fill(row, row + r.x, 0u);
+        std::fill(row + r.x + r.w, row + frameW_, 0u);
       }
     }
-    out = scaler_.draw(picture_.rgba(), pixels, pitch, first, end);
-  } else {
-    out = scaler_.draw(picture_.rgba(), frame_.data(), frameW_, first, end);
   }
-  if (whole) out = {0, frameH_};
-  if (out.end > out.first && !direct_) {
-    sdlLibrary()->ConvertPixels(
-        frameW_, out.end - out.first, SDL_PIXELFORMAT_RGBA32,
-        frame_.data() + static_cast<std::size_t>(out.first) * frameW_, frameW_ * 4,
-        surface->format->format,
-        static_cast<std::uint8_t*>(surface->pixels) + out.first * surface->pitch, surface->pitch);
+  updates_.clear();
+  for (const PixelRect& a : areas_) {
+    const PictureScaler::Rows rows =
+        scaler_.draw(picture_.rgba(), target, pitch, a.y, a.y + a.height, a.x, a.x + a.width);
+    const PictureScaler::Rows cols = scaler_.columns(a.x, a.x + a.width);
+    if (rows.end > rows.first && cols.end > cols.first)
+      updates_.push_back({cols.first, rows.first, cols.end - cols.first, rows.end - rows.first});
+  }
+  if (whole) updates_.assign(1, SDL_Rect{0, 0, frameW_, frameH_});
+  if (!direct_) {
+    const int bytes = surface->format->BytesPerPixel;
+    for (const SDL_Rect& r : updates_)
+      sdlLibrary()->ConvertPixels(
+          r.w, r.h, SDL_PIXELFORMAT_RGBA32,
+          frame_.data() + static_cast<std::size_t>(r.y) * frameW_ + r.x, frameW_ * 4,
+          surface->format->format,
+          static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * bytes,
+          surface->pitch);
   }
   if (SDL_MUSTLOCK(surface)) sdlLibrary()->UnlockSurface(surface);
-  if (out.end <= out.first) return;
-  SDL_Rect rect{0, out.first, frameW_, out.end - out.first};
-  sdlLibrary()->UpdateWindowSurfaceRects(window_, &rect, 1);
+  if (updates_.empty()) return;
+  sdlLibrary()->UpdateWindowSurfaceRects(window_, updates_.data(),
+                                         static_cast<int>(updates_.size()));
   wholePending_ = false;
   ++draws_;
 }

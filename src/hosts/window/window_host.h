@@ -100,8 +100,15 @@ class WindowHost : public Display, public KeySource, public Clock {
   void draw(bool whole);
   [[noreturn]] void closedByPlayer();
 
+  // Changed rectangles drawn one by one, up to this many.
+  static constexpr std::size_t kMostAreas = 32;
+
   PixelScreen picture_;
   PictureScaler scaler_;
+  // The picture's rectangles to draw and the window's to update, kept
+  // between draws.
+  std::vector<PixelRect> areas_;
+  std::vector<SDL_Rect> updates_;
   CellScreen cells_;
   CursorState cursor_;
   KeyQueue keys_;

@@ -75,10 +75,44 @@ std::vector<AreaSpan> areaSpans(int source, int out) {
   return result;
 }
 
+std::vector<AreaSpan> sharpSpans(int source, int out) {
+  // Repeated k times, the source is k * source pixels; output pixel o's centre
+  // lies at (o + 1/2) * k * source / out there, between repeated pixels p and
+  // p + 1 (the centres of pixels sit at their halves). Everything in units of
+  // 1 / (2 * out) of a repeated pixel.
+  std::vector<AreaSpan> result(static_cast<std::size_t>(std::max(out, 0)));
+  if (source <= 0 || out <= 0) return result;
+  const long long k = (out + source - 1) / source;
+  const long long tall = k * source;
+  for (int o = 0; o < out; ++o) {
+    const long long at = (2LL * o + 1) * tall - out;  // the centre minus half a pixel
+    AreaSpan& span = result[static_cast<std::size_t>(o)];
+    const long long p = at < 0 ? 0 : at / (2LL * out);
+    const long long frac = at < 0 ? 0 : at % (2LL * out);  // toward p + 1
+    const long long below = std::min(p, tall - 1) / k;
+    const long long above = std::min(p + 1, tall - 1) / k;
+    const auto toNext = static_cast<std::uint16_t>((frac * 256 + out) / (2LL * out));
+    span.first = static_cast<int>(below);
+    if (above == below || toNext == 0) {
+      span.weights = {256};
+    } else if (toNext >= 256) {
+      span.first = static_cast<int>(above);
+      span.weights = {256};
+    } else {
+      span.weights = {static_cast<std::uint16_t>(256 - toNext), toNext};
+    }
+  }
+  return result;
+}
+
 void PictureScaler::setRect(PictureRect rect) {
   rect_ = rect;
-  columns_ = areaSpans(kSourceW, std::max(rect.w, 0));
-  rows_ = areaSpans(kSourceH, std::max(rect.h, 0));
+  auto spans = [](int source, int out) {
+    out = std::max(out, 0);
+    return out >= source ? sharpSpans(source, out) : areaSpans(source, out);
+  };
+  columns_ = spans(kSourceW, rect.w);
+  rows_ = spans(kSourceH, rect.h);
   columnSource_.clear();
   for (const AreaSpan& c : columns_) {
     if (c.weights.size() != 1) {
@@ -104,18 +138,36 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
 
 }  // namespace
 
+PictureScaler::Rows PictureScaler::columns(int firstCol, int endCol) const {
+  // The spans go along the picture in order.
+  const auto from = std::partition_point(columns_.begin(), columns_.end(), [&](const AreaSpan& c) {
+    return c.first + static_cast<int>(c.weights.size()) <= firstCol;
+  });
+  const auto to = std::partition_point(from, columns_.end(),
+                                       [&](const AreaSpan& c) { return c.first < endCol; });
+  if (to == from) return {0, 0};
+  return {rect_.x + static_cast<int>(from - columns_.begin()),
+          rect_.x + static_cast<int>(to - columns_.begin())};
+}
+
 PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32_t* window,
-                                        int windowPitch, int firstRow, int endRow) const {
+                                        int windowPitch, int firstRow, int endRow, int firstCol,
+                                        int endCol) const {
   Rows touched{rect_.h, 0};
   const auto w = static_cast<std::size_t>(rect_.w);
+  // The window columns drawn, from the rectangle's left.
+  const Rows span = columns(firstCol, endCol);
+  if (span.end <= span.first) return {0, 0};
+  const auto x0 = static_cast<std::size_t>(span.first - rect_.x);
+  const auto x1 = static_cast<std::size_t>(span.end - rect_.x);
   // One picture row made as wide as the rectangle.
   auto widenInOrder = [&](int sourceRow, std::uint32_t* to) {
     const std::uint8_t* src = picture + static_cast<std::ptrdiff_t>(sourceRow) * kSourceW * 4;
     if (!columnSource_.empty()) {
-      for (std::size_t x = 0; x < w; ++x) to[x] = load(src + 4 * columnSource_[x]);
+      for (std::size_t x = x0; x < x1; ++x) to[x] = load(src + 4 * columnSource_[x]);
       return;
     }
-    for (std::size_t x = 0; x < w; ++x) {
+    for (std::size_t x = x0; x < x1; ++x) {
       const AreaSpan& c = columns_[x];
       const std::uint8_t* at = src + static_cast<std::ptrdiff_t>(c.first) * 4;
       to[x] = c.weights.size() == 1
@@ -126,7 +178,7 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
   auto widen = [&](int sourceRow, std::uint32_t* to) {
     widenInOrder(sourceRow, to);
     if (!swapRedBlue_) return;
-    for (std::size_t x = 0; x < w; ++x) {
+    for (std::size_t x = x0; x < x1; ++x) {
       const std::uint32_t v = to[x];
       to[x] = (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16;
     }
@@ -150,18 +202,18 @@ PictureScaler::Rows PictureScaler::draw(const std::uint8_t* picture, std::uint32
     if (last < firstRow || r.first >= endRow) continue;
     std::uint32_t* to = window + static_cast<std::ptrdiff_t>(rect_.y + y) * windowPitch + rect_.x;
     if (r.weights.size() == 1) {
-      std::memcpy(to, widened(r.first), sizeof(std::uint32_t) * w);
+      std::memcpy(to + x0, widened(r.first) + x0, sizeof(std::uint32_t) * (x1 - x0));
     } else if (r.weights.size() == 2) {
       // A row across two picture rows: the two mixed in proportion.
       const std::uint32_t* top = widened(r.first);
       const std::uint32_t* bottom = widened(r.first + 1);
-      for (std::size_t x = 0; x < w; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
+      for (std::size_t x = x0; x < x1; ++x) to[x] = blend(top[x], bottom[x], r.weights[0]);
     } else {
       // Shrinking: many picture rows to one.
       rows.assign(w * r.weights.size(), 0);
       for (std::size_t i = 0; i < r.weights.size(); ++i)
         widen(r.first + static_cast<int>(i), rows.data() + i * w);
-      for (std::size_t x = 0; x < w; ++x)
+      for (std::size_t x = x0; x < x1; ++x)
         to[x] = mix([&](std::size_t i) { return rows[i * w + x]; }, r.weights);
     }
     touched.first = std::min(touched.first, y);

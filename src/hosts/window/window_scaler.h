@@ -2,9 +2,13 @@
 //
 // The PC's picture was made for 4:3 monitors, so it is shown 4:3: as wide as
 // 720 times a whole number, and 1.35 times as tall per pixel as wide. Rows are
-// enlarged by area: an output pixel that falls across two picture rows mixes
-// them in proportion, every other pixel is one picture pixel exactly, so the
-// picture stays sharp at every size. The rest of the window is black.
+// enlarged "sharp bilinear": as if each picture row were first repeated a
+// whole number of times (the fewest that make the picture at least as tall as
+// the window's rectangle) and that tall picture then shrunk smoothly. A window
+// row shows one picture row exactly unless it lies within half a repeated row
+// of the edge between two, and then it mixes those two: fewer mixed rows than
+// mixing by area, and never a row one window pixel taller than its
+// neighbours. The rest of the window is black.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,11 @@ struct AreaSpan {
   std::vector<std::uint16_t> weights;
 };
 std::vector<AreaSpan> areaSpans(int source, int out);
+// The same for enlarging `source` pixels to `out` (at least as many): each
+// source pixel repeated the fewest whole times that reach `out`, then mixed
+// linearly down to `out`. At most two source pixels, side by side, an output
+// pixel; a whole-number factor gives exactly one.
+std::vector<AreaSpan> sharpSpans(int source, int out);
 
 // Enlarges (or shrinks) the picture into the rectangle of a window's pixels.
 // Pixels are four bytes each, mixed byte by byte, so any 8-bit channel order
@@ -45,14 +54,17 @@ class PictureScaler {
   // red, green, blue, alpha to a window's blue, green, red, unused).
   void setSwapRedBlue(bool swap) { swapRedBlue_ = swap; }
   const PictureRect& rect() const { return rect_; }
-  // Draws picture rows [firstRow, endRow) where they land; returns the window
-  // rows touched, as [first, end).
+  // Draws picture rows [firstRow, endRow), columns [firstCol, endCol), where
+  // they land; returns the window rows touched, as [first, end).
   struct Rows {
     int first = 0;
     int end = 0;
   };
   Rows draw(const std::uint8_t* picture, std::uint32_t* window, int windowPitch, int firstRow = 0,
-            int endRow = kSourceH) const;
+            int endRow = kSourceH, int firstCol = 0, int endCol = kSourceW) const;
+  // The window columns that picture columns [firstCol, endCol) land on, as
+  // [first, end).
+  Rows columns(int firstCol, int endCol) const;
 
  private:
   PictureRect rect_;

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "hosts/headless/headless_host.h"
 #include "controls/controls.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 namespace {

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "hosts/headless/headless_host.h"
 #include "devices/speech/speech_sink.h"
 #include "game/game.h"
+#include "hosts/headless/headless_host.h"
+#include "support/screen_player.h"
 
 namespace reelix::speech {
 namespace {
@@ -31,27 +32,12 @@ struct Heard final : SpeechBackend {
 void playVisit(SpeechSink& sink) {
   HeadlessHost host;
   Console con(Host{host, host, host, host, host, host, sink});
-  int coinPrompts = 0, menus = 0;
-  host.onIdle = [&] {
-    const CellScreen& s = host.presented();
-    if (s.bytes(17, 1, 16) == "Please press the" && s.bytes(22, 1, 2) != "OK") {
-      host.pushKey("q");
-    } else if (s.bytes(22, 1, 6) == "OK, an") {
-      host.type("5\r");
-    } else if (s.bytes(20, 20, 8) == "Press #1") {
-      host.pushKey("1");
-    } else if (s.bytes(22, 20, 26) == "Press Enter to insert coin") {
-      ++coinPrompts;
-      host.pushKey(coinPrompts == 2 ? "t" : coinPrompts < 5 ? "\r" : "\x1b");
-    } else if (s.bytes(22, 20, 27) == "Press Enter to pull the arm") {
-      host.pushKey("\r");
-    } else if (s.bytes(18, 5, 15) == "Press M to Move") {
-      host.pushKey(menus++ == 0 ? "x" : "e");
-    } else {
-      return false;
-    }
-    return true;
+  ScreenPlayer player(host);
+  player.atCoin = [&] {
+    const int n = player.coinPrompts;
+    return std::string(n == 2 ? "t" : n < 5 ? "\r" : "\x1b");
   };
+  player.atMenu = [&] { return std::string(player.menus == 1 ? "x" : "e"); };
   EXPECT_EQ(runProgram(con), 0);
 }
 

@@ -94,20 +94,57 @@ var ReelixPage = (function () {
   }
   page.takeKey = () => (page.keys.length ? page.keys.shift() : -1);
 
-  // ---- the screen: a 720 x 400 picture on the canvas, shown 4:3
+  // ---- the screen: a 720 x 400 picture, shown 4:3 in the canvas's device pixels
+  // The picture is kept in a canvas of its own (`source`, 720 x 400). What is
+  // shown is drawn "sharp bilinear": the picture repeated a whole number of
+  // times each way into `tall` (the fewest that reach the shown size), then
+  // shrunk smoothly onto the visible canvas, whose pixels are the device's.
+  // Where the room allows a whole number of device pixels per picture column
+  // (leaving at most a third of the room's width unused), the
+  // columns come out exactly that wide and only rows mix, at the edge between
+  // two picture rows.
   let canvas = null;
   let context = null;
+  let source = null;
+  let sourceContext = null;
+  let tall = null;
+  let tallContext = null;
   let picture = null;
+  let repeatX = 1;
+  let repeatY = 1;
   page.screen = { text: '', row: 1, col: 1, cursor: false, presents: 0 };
   page.firstPictureAt = 0;
+  // Draws picture pixels [x, x + w) x [y, y + h) where they show.
+  function show(x, y, w, h) {
+    tallContext.drawImage(source, x, y, w, h, x * repeatX, y * repeatY, w * repeatX, h * repeatY);
+    // A shown pixel mixes the repeated pixels beside its centre: one picture
+    // pixel more on each side covers every shown pixel that changed.
+    const sx = canvas.width / 720;
+    const sy = canvas.height / 400;
+    const x0 = Math.max(0, Math.floor((x - 1) * sx));
+    const y0 = Math.max(0, Math.floor((y - 1) * sy));
+    const x1 = Math.min(canvas.width, Math.ceil((x + w + 1) * sx));
+    const y1 = Math.min(canvas.height, Math.ceil((y + h + 1) * sy));
+    context.save();
+    context.beginPath();
+    context.rect(x0, y0, x1 - x0, y1 - y0);
+    context.clip();
+    context.drawImage(tall, 0, 0, canvas.width, canvas.height);
+    context.restore();
+  }
+  let blitted = false;
   page.blit = guarded(function (heap, ptr, stride, x, y, w, h) {
+    blitted = true;
     const data = picture.data;
     for (let r = 0; r < h; r++) {
       const from = ptr + (y + r) * stride + x * 4;
       data.set(heap.subarray(from, from + w * 4), ((y + r) * 720 + x) * 4);
     }
-    context.putImageData(picture, 0, 0, x, y, w, h);
+    sourceContext.putImageData(picture, 0, 0, x, y, w, h);
+    show(x, y, w, h);
   });
+  // The picture's own pixels, as the pixel screen drew them (for tests).
+  page.sourcePixels = (x, y, w, h) => sourceContext.getImageData(x, y, w, h).data;
   page.shown = function (text, row, col, cursor) {
     const s = page.screen;
     s.text = text;
@@ -115,13 +152,61 @@ var ReelixPage = (function () {
     s.col = col;
     s.cursor = cursor;
     s.presents++;
-    if (!page.firstPictureAt && text.trim() !== '') page.firstPictureAt = performance.now();
+    if (mirror && !mirror.parentElement.hidden) mirror.textContent = text;
+    if (!page.firstPictureAt && text.trim() !== '') {
+      page.firstPictureAt = performance.now();
+      // The worker fetches the site's files for itself: after the door is
+      // shown, not while the page is fetching them for its first picture.
+      setTimeout(keepOffline, 0);
+    }
   };
+  // The room the picture has, in CSS pixels: the page's layout puts it in
+  // #picture, whose width is the room's; its height is what the viewport
+  // leaves beside the rest of the page that must stay in view.
+  function room() {
+    const box = $('picture');
+    const side = document.body.classList.contains('side');
+    const keep = $('prompt-keys').offsetHeight + 8;
+    const top = box.getBoundingClientRect().top + window.scrollY;
+    const w = box.clientWidth;
+    const h = window.innerHeight - (side ? 8 : Math.min(top, window.innerHeight / 3)) - keep - 8;
+    return { w: Math.max(w, 80), h: Math.max(h, 60) };
+  }
   function fit() {
-    const below = $('below').offsetHeight + 16;
-    const w = Math.max(320, Math.min(window.innerWidth - 16, ((window.innerHeight - below) * 4) / 3));
-    canvas.style.width = Math.floor(w) + 'px';
-    canvas.style.height = Math.floor((w * 3) / 4) + 'px';
+    document.body.classList.toggle('side', window.innerWidth > window.innerHeight * 1.3 &&
+      window.innerHeight < 600);
+    const dpr = window.devicePixelRatio || 1;
+    const r = room();
+    const most = Math.floor(Math.min(r.w * dpr, (r.h * dpr * 4) / 3));
+    const whole = Math.floor(most / 720);
+    const w = whole >= 1 && whole * 720 * 3 >= most * 2 ? whole * 720 : Math.max(most, 4);
+    const h = Math.round((w * 3) / 4);
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      repeatX = Math.max(1, Math.ceil(w / 720));
+      repeatY = Math.max(1, Math.ceil(h / 400));
+      tall.width = 720 * repeatX;
+      tall.height = 400 * repeatY;
+      tallContext.imageSmoothingEnabled = false;
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = w < 720 ? 'high' : 'low';
+      // (Before the first picture there is nothing to show.)
+      if (blitted) show(0, 0, 720, 400);
+    }
+    canvas.style.width = w / dpr + 'px';
+    canvas.style.height = h / dpr + 'px';
+    // Whole device pixels: the canvas starts on one. A margin, not a
+    // transform: a canvas moved by a fraction of a pixel would be resampled.
+    // Centred in its box, rounded to the device's pixels.
+    const box = $('picture');
+    canvas.style.marginLeft = canvas.style.marginTop = '0px';
+    const inside = box.getBoundingClientRect();
+    const top = canvas.getBoundingClientRect().top;
+    const left = Math.round((inside.left + (box.clientWidth - w / dpr) / 2) * dpr) / dpr;
+    const down = Math.ceil(top * dpr - 0.001) / dpr;
+    canvas.style.marginLeft = Math.max(0, left - inside.left) + 'px';
+    canvas.style.marginTop = Math.max(0, down - top) + 'px';
   }
 
   // ---- the speaker: tones placed on the audio context's clock, back to back
@@ -255,6 +340,9 @@ var ReelixPage = (function () {
     play(hz, t0, t1);
     chainEndNs = endNs;
     chainEndTime = t1;
+    // The win's chimes are felt too, on a device that can, while sound is on.
+    if (hz === 1555 && volume > 0 && navigator.vibrate)
+      navigator.vibrate(Math.round((endNs - startNs) / 1e6));
     if (page.tones.length < 4096) page.tones.push({ hz: hz, startNs: startNs, endNs: endNs });
   }
   function play(hz, t0, t1) {
@@ -297,8 +385,8 @@ var ReelixPage = (function () {
 
   // ---- speech: the browser's voice, the player's screen reader, or nothing
   const SPEECH_CHOICES = ['none', 'voice', 'reader'];
-  let speechMode = stored('speech', 'reader');
-  if (!SPEECH_CHOICES.includes(speechMode)) speechMode = 'reader';
+  let speechMode = stored('speech', 'none');
+  if (!SPEECH_CHOICES.includes(speechMode)) speechMode = 'none';
   page.say = guarded(function (text) {
     if (speechMode === 'voice' && window.speechSynthesis) {
       const u = new SpeechSynthesisUtterance(text);
@@ -316,6 +404,112 @@ var ReelixPage = (function () {
     if (speechMode === 'voice' && window.speechSynthesis) window.speechSynthesis.cancel();
   });
 
+  // ---- touch: buttons for the keys the game's wait takes, a line typed in
+  // a numeric field, a tap for Enter, a downward stroke over the arm for the
+  // joystick's pull, and full screen on request.
+  const LABELS = {
+    N: 'Nickel', D: 'Dime', Q: 'Quarter', S: 'Silver dollar', M: 'More information',
+    1: 'Keyboard', 2: 'Joystick', T: 'Speech on or off', ' ': 'Next page', q: 'Stop reading',
+    E: 'Exit the casino', '\x1b': 'Cash out',
+  };
+  const KEY_NAMES = { '\r': 'Enter', '\x1b': 'Esc', ' ': 'Space' };
+  page.offered = { kind: 'nothing', keys: '', trigger: false, stick: false };
+  function keyButton(label, key, onPress) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    if (key) b.setAttribute('aria-keyshortcuts', KEY_NAMES[key] || key);
+    b.addEventListener('click', () => {
+      startAudio();
+      onPress();
+    });
+    return b;
+  }
+  function enterLabel(keys) {
+    if (page.offered.kind === 'any') return 'Continue';
+    return keys === '\r' ? 'Pull the arm' : 'Insert a coin';
+  }
+  page.offer = guarded(function (kind, keys, trigger, stick) {
+    page.offered = { kind: kind, keys: keys, trigger: trigger, stick: stick };
+    const row = $('prompt-keys');
+    const focused = row.contains(document.activeElement);
+    const height = row.offsetHeight;
+    row.replaceChildren();
+    if (kind === 'line') {
+      const form = document.createElement('form');
+      const input = document.createElement('input');
+      input.id = 'line';
+      input.inputMode = 'decimal';
+      input.autocomplete = 'off';
+      input.setAttribute('aria-label', 'Your answer (the money you bring)');
+      form.append(input, keyButton('OK', '\r', () => form.requestSubmit()));
+      form.addEventListener('submit', (e) => {
+        e.preventDefault();
+        for (const ch of input.value.slice(0, 13)) if (ch.codePointAt(0) < 0x80) pushKey(ch.codePointAt(0));
+        pushKey(13);
+        input.value = '';
+      });
+      row.append(form);
+    } else if (kind === 'any') {
+      row.append(keyButton('Continue', '\r', () => pushKey(13)));
+    } else if (kind === 'keys') {
+      for (const k of keys) {
+        let label = k === '\r' ? enterLabel(keys) : LABELS[k] || k;
+        if (k === 'M' && keys.includes('E')) label = 'Move to another machine';
+        row.append(keyButton(label, k, () => pushKey(k.charCodeAt(0))));
+      }
+      if (trigger) row.append(keyButton('Trigger', null, () => { touchTrigger = true; }));
+    }
+    if (focused && row.firstElementChild) row.querySelector('button, input').focus();
+    // Buttons that take another line make room for themselves.
+    if (canvas && row.offsetHeight !== height) fit();
+  });
+  // The stick as a finger moves it: at rest until a stroke starts over the
+  // arm, then following the finger down (a quarter of the picture's height
+  // is the whole pull) and back to rest when it lifts.
+  const touchStick = { used: false, axis: 0, from: 0, id: null };
+  let touchTrigger = false;
+  page.touchAxes = [];
+  function overArm(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = (e.clientX - r.left) / r.width;
+    const y = (e.clientY - r.top) / r.height;
+    return x > 0.68 && x < 0.84 && y < 0.6;
+  }
+  function touchStart(e) {
+    startAudio();
+    if (page.offered.stick && overArm(e)) {
+      touchStick.id = e.pointerId;
+      touchStick.from = e.clientY;
+      touchStick.used = true;
+      e.preventDefault();
+    }
+  }
+  function touchMove(e) {
+    if (e.pointerId !== touchStick.id) return;
+    const r = canvas.getBoundingClientRect();
+    touchStick.axis = Math.max(-1, Math.min(1, (e.clientY - touchStick.from) / (r.height / 4)));
+    if (page.touchAxes.length < 4096) page.touchAxes.push(touchStick.axis);
+    if (sleeper && sleeper.onKey) wake(sleeper);
+  }
+  function touchEnd(e) {
+    if (e.pointerId === touchStick.id) {
+      touchStick.id = null;
+      touchStick.axis = 0;
+      page.touchAxes.push(0);
+      return;
+    }
+    // A tap (not a click): Enter, where the wait takes it.
+    if (e.pointerType === 'mouse') return;
+    const o = page.offered;
+    if (o.kind === 'any' || (o.kind === 'keys' && o.keys.includes('\r'))) pushKey(13);
+  }
+  const fullScreen = guarded(function () {
+    const el = document.documentElement;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (el.requestFullscreen) el.requestFullscreen().catch(() => {});
+  });
+
   // ---- the joystick: the first two gamepads as joysticks A and B
   let heldBefore = 0;
   function gamepads() {
@@ -326,7 +520,8 @@ var ReelixPage = (function () {
   }
   page.stickAxis = guarded(function () {
     const a = gamepads()[0];
-    return a && a.axes.length > 1 ? a.axes[1] : NaN;
+    if (a && a.axes.length > 1) return a.axes[1];
+    return touchStick.used ? touchStick.axis : NaN;
   }, NaN);
   // Bits 0-3 pressed since the last call, 4-7 held now: A1, B1, A2, B2.
   page.buttons = guarded(function () {
@@ -335,8 +530,10 @@ var ReelixPage = (function () {
       for (let b = 0; b < 2; b++)
         if (p.buttons[b] && p.buttons[b].pressed) held |= 1 << (b * 2 + slot);
     });
-    const pressed = held & ~heldBefore;
+    let pressed = held & ~heldBefore;
     heldBefore = held;
+    if (touchTrigger) pressed |= 1;
+    touchTrigger = false;
     return pressed | (held << 4);
   }, 0);
 
@@ -406,12 +603,52 @@ var ReelixPage = (function () {
     onAbort: (what) => failure(String(what)),
   };
 
+  // ---- the screen as text, on demand: the 80 x 25 rows as a screen reader's
+  // review reads them, kept up to date while shown (F2 or the button).
+  let mirror = null;
+  function readScreen(show) {
+    const box = $('screen-text-box');
+    const button = $('read-screen');
+    box.hidden = !show;
+    button.setAttribute('aria-expanded', String(show));
+    button.textContent = show ? 'Hide the screen\'s text' : 'Read the screen';
+    if (show) {
+      mirror.textContent = page.screen.text;
+      mirror.focus();
+    }
+  }
+
+  // ---- offline: the service worker keeps the site's files
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('reelix_sw.js').catch(() => {});
+  }
+
   function start() {
     canvas = $('screen');
     context = canvas.getContext('2d', { alpha: false });
-    picture = context.createImageData(720, 400);
+    source = document.createElement('canvas');
+    source.width = 720;
+    source.height = 400;
+    sourceContext = source.getContext('2d', { alpha: false, willReadFrequently: true });
+    tall = document.createElement('canvas');
+    tallContext = tall.getContext('2d', { alpha: false });
+    picture = sourceContext.createImageData(720, 400);
     fit();
     window.addEventListener('resize', fit);
+    // A move to a screen of another pixel ratio (or a zoom) changes no size.
+    const watchRatio = () => {
+      const q = window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+      q.addEventListener('change', () => { fit(); watchRatio(); }, { once: true });
+    };
+    if (window.matchMedia) watchRatio();
+    mirror = $('screen-text');
+    $('read-screen').addEventListener('click', () => readScreen($('screen-text-box').hidden));
+    document.addEventListener('keydown', (e) => {
+      if (e.key !== 'F2' || e.altKey || e.ctrlKey || e.metaKey) return;
+      e.preventDefault();
+      readScreen($('screen-text-box').hidden);
+    });
     canvas.addEventListener('keydown', (e) => {
       startAudio();
       const k = pcKey(e);
@@ -420,10 +657,18 @@ var ReelixPage = (function () {
       page.lastKeyAt = e.timeStamp;
       pushKey(k);
     });
-    canvas.addEventListener('pointerdown', () => {
-      startAudio();
+    canvas.addEventListener('pointerdown', (e) => {
+      touchStart(e);
       canvas.focus();
     });
+    // From the first touch or click on the page on, the arm can be pulled by a
+    // stroke: until then a page with no gamepad has no joystick.
+    document.addEventListener('pointerdown', () => { touchStick.used = true; }, true);
+    canvas.addEventListener('pointermove', touchMove);
+    canvas.addEventListener('pointerup', touchEnd);
+    canvas.addEventListener('pointercancel', (e) => { if (e.pointerId === touchStick.id) touchEnd(e); });
+    canvas.addEventListener('dblclick', fullScreen);
+    $('fullscreen').addEventListener('click', fullScreen);
     const speechChoice = $('speech');
     speechChoice.value = speechMode;
     speechChoice.addEventListener('change', () => {

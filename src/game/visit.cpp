@@ -1,5 +1,4 @@
-#include "console/console.h"
-#include "game/game.h"
+#include "game/visit.h"
 
 namespace reelix {
 
@@ -18,6 +17,12 @@ void flushKeys(Game& game) {
   for (int i = 0; i < 26; ++i) s.lastKey = game.console.pollKey();
   s.lastKey.clear();
   s.keyCode = 0;
+}
+
+void resetVisit(Game& game) {
+  game.console.resetProgram();
+  game.visit = Visit{};
+  throw VisitAbandoned{};
 }
 
 }  // namespace reelix

@@ -1,0 +1,82 @@
+// How sharp the window's picture is: the share of its pixels that are not one
+// of the sixteen palette colours (a pixel mixed from two picture rows or
+// columns), for a screen the headless host reaches after a row of keys,
+// scaled into a window of each size given.
+//
+//   picture_sharpness WHEELFILE KEYS WxH...
+//
+// Prints one line a size: the size, the picture's rectangle, the share of its
+// pixels that are mixed, and the share of its rows that hold a mixed pixel.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/game.h"
+#include "hosts/headless/headless_host.h"
+#include "hosts/window/window_scaler.h"
+#include "pixel/pixel_screen.h"
+#include "pixel/vga.h"
+
+int main(int argc, char** argv) {
+  using namespace reelix;
+  namespace fs = std::filesystem;
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s WHEELFILE KEYS WxH...\n", argv[0]);
+    return 2;
+  }
+  const fs::path wheel = fs::absolute(argv[1]);
+  const fs::path work =
+      fs::temp_directory_path() / ("reelix-sharpness-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::copy_file(wheel, work / "sltwheel.dat", fs::copy_options::overwrite_existing);
+  fs::current_path(work);
+  HeadlessHost host;
+  for (char k : std::string(argv[2]))
+    host.thenStep([&host, k] { host.pushKey(std::string(1, k)); });
+  try {
+    Console console(host.host());
+    runProgram(console);
+  } catch (const ScriptExhausted&) {
+    // The keys are used up: the screen stands as the player sees it now.
+  }
+  fs::current_path(wheel.parent_path());
+  fs::remove_all(work);
+
+  PixelScreen pixels;
+  pixels.update(host.presented(), host.presentedCursor(), vga::BlinkPhase{});
+  std::set<std::uint32_t> palette;
+  for (int y = 0; y < PictureScaler::kSourceH; ++y)
+    for (int x = 0; x < PictureScaler::kSourceW; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, pixels.rgba() + static_cast<std::size_t>(y) * PixelScreen::kStride + 4 * x,
+                  4);
+      palette.insert(p);
+    }
+  for (int i = 3; i < argc; ++i) {
+    int w = 0, h = 0;
+    if (std::sscanf(argv[i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1) return 2;
+    PictureScaler scaler;
+    const PictureRect r = pictureRect(w, h);
+    scaler.setRect(r);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(w) * h, 0);
+    scaler.draw(pixels.rgba(), frame.data(), w);
+    long mixed = 0, mixedRows = 0;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      long inRow = 0;
+      for (int x = r.x; x < r.x + r.w; ++x)
+        inRow += palette.count(frame[static_cast<std::size_t>(y) * w + x]) == 0;
+      mixed += inRow;
+      mixedRows += inRow > 0;
+    }
+    std::printf(
+        "%dx%d: picture %dx%d at %d,%d; mixed pixels %.2f%%, rows with a mixed pixel %ld of %d\n",
+        w, h, r.w, r.h, r.x, r.y, 100.0 * mixed / (static_cast<double>(r.w) * r.h), mixedRows, r.h);
+  }
+  return 0;
+}
