@@ -275,7 +275,8 @@ function treeThreads(rootPid) {
     while (p > 1 && p !== rootPid) p = parent.get(p) ?? 0;
     if (p !== rootPid) continue;
     try {
-      const kind = processKind(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').filter(Boolean),
+      // (chromium's child processes rewrite theirs as one string of words)
+      const kind = processKind(readFileSync(`/proc/${pid}/cmdline`, 'utf8').split(/[\0 ]/).filter(Boolean),
         readFileSync(`/proc/${pid}/comm`, 'utf8').trim());
       for (const tid of readdirSync(`/proc/${pid}/task`))
         ns.set(`${pid}/${tid}`, {
