@@ -315,8 +315,9 @@ function cpuBetween(before, after) {
 const peers = await serve(peerDir, 0);
 const site = await serve(siteDir, 0);
 const tabSeconds = quick ? 5 : 10;
-const rounds = quick ? 2 : 4;
-const frameRounds = quick ? 3 : 6;
+// Eight runs from a full bench, so that a verdict reads the worst quartile.
+const rounds = quick ? 2 : 8;
+const frameRounds = quick ? 3 : 8;
 
 const scenes = {
   blank: async (page) => page.goto(peers.url + 'blank.html'),
@@ -459,7 +460,7 @@ for (const engine of engines) {
     const compileName = runs.find((r) => r?.compile)?.compile.name ?? 'none seen';
     const gap = at(runs, (r) => r.frame - r.blit);
     row(`  where the ${who === 'game' ? "game's" : "peer's"} load goes`,
-      `DOMContentLoaded ${span(at(runs, (r) => r.loaded), 0)} ms; first paint ${span(at(runs, (r) => r.painted), 0)} ms; ` +
+      `DOMContentLoaded ${span(at(runs, (r) => r.loaded), 0)} ms; first paint ${span(at(runs, (r) => r.painted), 0, ' ms')}; ` +
       `loader's .js fetched ${span(file('js', 'start'), 0)}-${span(file('js', 'end'), 0)} ms, runs at ${span(at(runs, (r) => r.loader), 0)} ms; ` +
       `.wasm ${span(file('wasm', 'start'), 0)}-${span(file('wasm', 'end'), 0)} ms; ` +
       `.data ${span(file('data', 'start'), 0)}-${span(file('data', 'end'), 0)} ms; ${compileName} done at ${span(compileEnd, 0)} ms; ` +
