@@ -51,12 +51,20 @@ web:
 	@emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# The browser build's figures (bench/web_figures.mjs): sizes, start-up, CPU,
-# tone onset, and what Asyncify costs. BENCH_FLAGS=--quick for a short run.
+# The browser build's figures (bench/web_figures.mjs) in chromium and
+# firefox-esr: the door's first frame, the whole tab's CPU at rest, tone onset,
+# sizes and what Asyncify costs, each beside its peer (bench/web_peer/: the
+# pages, and a minimal emscripten program built here as its field builds one).
+# BENCH_FLAGS=--quick for a short run.
+WEB_PEER = $(WEB_BUILD)/bench/web_peer
 .PHONY: web-bench
 web-bench: web
 	@cmake --build $(WEB_BUILD) -j $(JOBS) --target web_bench_programs >/dev/null
-	@node bench/web_figures.mjs $(WEB_BUILD)/site $(BENCH_FLAGS)
+	@mkdir -p $(WEB_PEER)
+	@cp bench/web_peer/*.html $(WEB_PEER)/
+	@emcc -O3 -Wall -Wextra -sENVIRONMENT=web bench/web_peer/first_frame.c -o $(WEB_PEER)/first_frame.js \
+	  --preload-file data/sltwheel.dat@/casino/sltwheel.dat --preload-file data/reelix.doc@/casino/reelix.doc
+	@node bench/web_figures.mjs $(WEB_BUILD) $(BENCH_FLAGS)
 
 web-serve: web
 	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"

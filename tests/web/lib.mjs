@@ -42,12 +42,6 @@ export function chromiumPath() {
 // Chromium as every browser test and bench runs it.
 export const CHROMIUM_ARGS = ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'];
 
-// playwright-core's chromium, for the bench's whole-tab measurements (its
-// launchServer gives the browser's process).
-export async function chromiumApi() {
-  return (await import('playwright-core')).chromium;
-}
-
 // The engine is the third argument (chromium unless told).
 export async function launch(engine = process.argv[4] || 'chromium', dir = siteDir()) {
   const { default: puppeteer } = await import('puppeteer-core');
@@ -111,8 +105,8 @@ export async function screenText(page) {
 // Waits until the shown screen contains the text (a string or a RegExp); a
 // big win celebrates for a while.
 export async function waitForScreen(page, text, timeout = 60000) {
-  // Polled by evaluate, so that it serves a puppeteer page and the bench's
-  // playwright page alike.
+  // Polled by evaluate: a page that is still loading (no ReelixPage yet, or
+  // a navigation in between) reads as not shown yet.
   const want = { t: text instanceof RegExp ? text.source : text, isRe: text instanceof RegExp };
   const end = Date.now() + timeout;
   for (;;) {

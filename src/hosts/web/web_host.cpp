@@ -23,6 +23,7 @@ EM_JS(void, reelixSleep, (double ms, int wakeOnKey), {
 EM_JS(void, reelixBlit, (const std::uint8_t* rgba, int stride, int x, int y, int w, int h), {
   ReelixPage.blit(HEAPU8, rgba, stride, x, y, w, h);
 });
+EM_JS(void, reelixDrawn, (), { ReelixPage.drawn(); });
 EM_JS(void, reelixShown, (const char* text, int row, int col, int cursorVisible), {
   ReelixPage.shown(UTF8ToString(text), row, col, cursorVisible !== 0);
 });
@@ -65,8 +66,13 @@ void WebHost::present(const CellScreen& screen, CursorState cursor) {
 
 void WebHost::draw(std::int64_t nowNs) {
   if (!haveScreen_) return;
-  for (const PixelRect& r : pixels_.update(screen_, cursor_, vga::blinkPhaseAt(nowNs)))
+  bool drew = false;
+  for (const PixelRect& r : pixels_.update(screen_, cursor_, vga::blinkPhaseAt(nowNs))) {
     reelixBlit(pixels_.rgba(), PixelScreen::kStride, r.x, r.y, r.width, r.height);
+    drew = true;
+  }
+  // The page shows the rectangles together.
+  if (drew) reelixDrawn();
 }
 
 void WebHost::offerKeys(const KeyOffer& offer) {

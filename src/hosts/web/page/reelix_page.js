@@ -132,7 +132,13 @@ var ReelixPage = (function () {
     context.drawImage(tall, 0, 0, canvas.width, canvas.height);
     context.restore();
   }
+  // A frame's rectangles are copied into `picture` as they come, and shown
+  // together once they are all in (drawn()): one rectangle that holds them
+  // all, put, repeated and drawn once. Each of those calls costs about as
+  // much for one cell as for the whole picture, and a new screen comes in
+  // rectangles by the hundred.
   let blitted = false;
+  let changed = null;  // [x0, y0, x1, y1] of picture pixels not yet shown
   page.blit = guarded(function (heap, ptr, stride, x, y, w, h) {
     blitted = true;
     const data = picture.data;
@@ -140,9 +146,18 @@ var ReelixPage = (function () {
       const from = ptr + (y + r) * stride + x * 4;
       data.set(heap.subarray(from, from + w * 4), ((y + r) * 720 + x) * 4);
     }
-    sourceContext.putImageData(picture, 0, 0, x, y, w, h);
-    show(x, y, w, h);
+    const c = changed;
+    changed = c ? [Math.min(c[0], x), Math.min(c[1], y), Math.max(c[2], x + w), Math.max(c[3], y + h)]
+      : [x, y, x + w, y + h];
   });
+  function showChanged() {
+    if (!changed) return;
+    const [x0, y0, x1, y1] = changed;
+    changed = null;
+    sourceContext.putImageData(picture, 0, 0, x0, y0, x1 - x0, y1 - y0);
+    show(x0, y0, x1 - x0, y1 - y0);
+  }
+  page.drawn = guarded(showChanged);
   // The picture's own pixels, as the pixel screen drew them (for tests).
   page.sourcePixels = (x, y, w, h) => sourceContext.getImageData(x, y, w, h).data;
   page.shown = function (text, row, col, cursor) {
@@ -209,7 +224,10 @@ var ReelixPage = (function () {
       context.imageSmoothingEnabled = true;
       context.imageSmoothingQuality = w < 720 ? 'high' : 'low';
       // (Before the first picture there is nothing to show.)
-      if (blitted) show(0, 0, 720, 400);
+      if (blitted) {
+        showChanged();
+        show(0, 0, 720, 400);
+      }
     }
     canvas.style.width = w / dpr + 'px';
     canvas.style.height = h / dpr + 'px';
