@@ -1,6 +1,7 @@
 // The page's audio context rests after a quiet second and wakes for the next
 // key or tone: the coin's tones after a rest are all placed, in order, on the
-// one context, and the page never asks the player for a key to start sound.
+// one context, the page never asks the player for a key to start sound, and a
+// lead grown by a late tone is back to its first after the rest.
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import { isVisible, launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
@@ -43,6 +44,25 @@ test('the speaker rests and wakes', { skip: b.engine === 'firefox' && 'no sound 
     await press(page, 'Enter');
     await waitForScreen(page, 'Press Enter to insert coin');
   }
+  // A tone that comes late (the page held up among the reels' tones, as a
+  // loaded machine holds it) grows the lead for the tones after it; the rest
+  // puts it back.
+  await press(page, 'Enter');
+  await waitForScreen(page, 'Press Enter to pull the arm');
+  const n = await page.evaluate(() => ReelixPage.tones.length);
+  await press(page, 'Enter');
+  await page.evaluate((n) => new Promise((ok) => {
+    const look = () => {
+      if (ReelixPage.tones.length <= n + 2) return setTimeout(look, 1);
+      for (const end = performance.now() + 300; performance.now() < end;);
+      ok();
+    };
+    look();
+  }), n);
+  await waitForScreen(page, 'Press Enter to insert coin');
+  assert.ok(await page.evaluate(() => ReelixPage.toneLead()) > 0.025, 'no tone was late');
+  await page.waitForFunction(() => window.recorded.contexts[0]?.state === 'suspended', { timeout: 5000 });
+  assert.equal(await page.evaluate(() => ReelixPage.toneLead()), 0.025);
   assert.equal(await page.evaluate(() => window.recorded.contexts.length), 1);
   assert.deepEqual(page.errors, []);
 });

@@ -266,8 +266,10 @@ var ReelixPage = (function () {
   // next tone when the one before has ended by the page's clock, and a timer
   // of the page wakes it a few milliseconds late. Within this lead the next
   // tone still starts exactly where the one before ends; a tone that comes
-  // later than that starts at once, and the lead grows for the tones after it.
-  let leadS = 0.025;
+  // later than that starts at once, and the lead grows for the tones after it,
+  // until the speaker rests: a late timer once does not delay every key after.
+  const LEAD_S = 0.025;
+  let leadS = LEAD_S;
   const MAX_LEAD_S = 0.1;
   const DEFAULT_VOLUME = 35;
   // Another page of the same site can write anything there.
@@ -335,6 +337,7 @@ var ReelixPage = (function () {
         return;
       }
       resting = true;
+      leadS = LEAD_S;
       audio.suspend().catch(() => {});
     }, Math.ceil(Math.max(quietFrom + REST_AFTER_MS - performance.now(), 0)) + 1);
   }
@@ -402,6 +405,8 @@ var ReelixPage = (function () {
     restLater();
   }
   page.tones = [];
+  // How far ahead the next fresh tone is placed (for tests).
+  page.toneLead = () => leadS;
   // A sound that waited longer than this for the context is dropped.
   const STALE_MS = 100;
   function whenRunning(sound, endMs) {
