@@ -9,8 +9,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "scripted_visit.h"
 #include "hosts/terminal/frame_writer.h"
+#include "scripted_visit.h"
 
 using namespace reelix;
 namespace fs = std::filesystem;

@@ -10,8 +10,8 @@
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "game/game.h"
+#include "hosts/headless/headless_host.h"
 #include "machine/payout.h"
 #include "machine/reels.h"
 

@@ -12,9 +12,9 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
+#include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "pixel/pixel_screen.h"
-#include "game/game.h"
 
 using namespace reelix;
 

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "scripted_visit.h"
 #include "pixel/pixel_screen.h"
 #include "png_writer.h"
+#include "scripted_visit.h"
 
 namespace {
 

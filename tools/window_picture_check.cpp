@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "pixel/pixel_screen.h"
 #include "hosts/window/window_host.h"
 #include "hosts/window/window_scaler.h"
+#include "pixel/pixel_screen.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "cabinet/channels.h"
 #include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "controls/controls.h"
 #include "game/visit.h"
+#include "hosts/headless/headless_host.h"
 
 namespace reelix {
 namespace {

@@ -15,11 +15,11 @@
 #include <fstream>
 #include <thread>
 
-#include "console/console.h"
-#include "hosts/headless/headless_host.h"
 #include "commands/pager.h"
+#include "console/console.h"
 #include "devices/speech/speech_sink.h"
 #include "devices/speech/speechd_backend.h"
+#include "hosts/headless/headless_host.h"
 
 extern char** environ;
 
