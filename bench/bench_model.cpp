@@ -14,33 +14,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
-#include <string>
 #include <vector>
 
 #include "bench_json.h"
-#include "cabinet/channels.h"
-#include "console/console.h"
-#include "game/game.h"
-#include "hosts/headless/headless_host.h"
 #include "machine/payout.h"
-#include "machine/reels.h"
+#include "machine_rounds.h"
 
 using namespace reelix;
-
-namespace {
-
-constexpr long kRoundsPerVisit = 1000;
-
-}  // namespace
+using bench::kOnStrip;
 
 int main(int argc, char** argv) {
   const long rounds = argc > 1 ? std::atol(argv[1]) : 50'000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
 
   // The exact return of a coin, each reel stopping on each of its 30 places
-  // alike: one top prize, then 4, 5, 6 and 7 of indices 2 to 5, 7 losers.
-  constexpr int kOnStrip[6] = {7, 1, 4, 5, 6, 7};
+  // alike.
   std::int64_t paid = 0;
   for (int a = 0; a < 6; ++a)
     for (int b = 0; b < 6; ++b)
@@ -48,33 +36,12 @@ int main(int argc, char** argv) {
         paid += std::int64_t{kOnStrip[a]} * kOnStrip[b] * kOnStrip[c] * payMultiplierFor(a, b, c);
   const double exact = static_cast<double>(paid) / 27000.0;
 
-  HeadlessHost h;
-  h.timeLimitNs = std::numeric_limits<std::int64_t>::max();
-  Console con(h.host());
-  Game g(con);
-  for (int i = 0; i < 6; ++i) g.visit.symbols.names[i] = "SYMBOL" + std::to_string(i);
-  openConsoleChannel(g);
-  g.state().coinValue = 1.0f;
-
+  bench::MachineRounds machine;
   std::vector<double> rates;
   std::int64_t won = 0, played = 0;
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < rounds; ++i) {
-      if (i % kRoundsPerVisit == 0) {
-        g.visit.strips = {};
-        g.state().lastRemark = 0;
-        setUpReels(g);
-      }
-      // As the round loop does before every pull: reseed from the clock.
-      con.reseedRandom(static_cast<double>(con.clockSeconds()));
-      spinReels(g);
-      settleRound(g);
-      won += g.visit.payMultiplier;
-      h.tones.clear();
-      h.consoleText.clear();
-      h.utterances.clear();
-    }
+    for (long i = 0; i < rounds; ++i) won += machine.play(i);
     played += rounds;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

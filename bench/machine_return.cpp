@@ -5,28 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <map>
 
-#include "cabinet/channels.h"
-#include "console/console.h"
-#include "game/game.h"
-#include "hosts/headless/headless_host.h"
 #include "machine/payout.h"
-#include "machine/reels.h"
+#include "machine_rounds.h"
 
 using namespace reelix;
-
-namespace {
-
-// Symbols of each index on every strip, out of 30.
-constexpr int kOnStrip[6] = {7, 1, 4, 5, 6, 7};
-
-}  // namespace
+using bench::kOnStrip;
 
 int main(int argc, char** argv) {
   const long spins = argc > 1 ? std::atol(argv[1]) : 1'000'000;
-  const long spinsPerVisit = 1000;
 
   // Exact: every reel stops on each of its 30 positions alike, the reels apart.
   std::int64_t paid = 0, paidSquared = 0;
@@ -45,32 +33,14 @@ int main(int argc, char** argv) {
   std::printf("exact return per coin: %lld/27000 = %.8f (sd per spin %.4f)\n",
               static_cast<long long>(paid), exact, sd);
 
-  HeadlessHost h;
-  h.timeLimitNs = std::numeric_limits<std::int64_t>::max();
-  Console con(h.host());
-  Game g(con);
-  for (int i = 0; i < 6; ++i) g.visit.symbols.names[i] = "SYMBOL" + std::to_string(i);
-  openConsoleChannel(g);
-  g.state().coinValue = 1.0f;
-
+  bench::MachineRounds machine;
   std::map<int, long> seen;
   std::int64_t won = 0;
   const auto start = std::chrono::steady_clock::now();
   for (long i = 0; i < spins; ++i) {
-    if (i % spinsPerVisit == 0) {
-      g.visit.strips = {};
-      g.state().lastRemark = 0;
-      setUpReels(g);
-    }
-    // As the round loop does before every pull.
-    con.reseedRandom(static_cast<double>(con.clockSeconds()));
-    spinReels(g);
-    settleRound(g);
-    won += g.visit.payMultiplier;
-    ++seen[g.visit.payMultiplier];
-    h.tones.clear();
-    h.consoleText.clear();
-    h.utterances.clear();
+    const int pays = machine.play(i);
+    won += pays;
+    ++seen[pays];
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -81,7 +51,7 @@ int main(int argc, char** argv) {
       spins, static_cast<long long>(won), measured, measured - exact,
       (measured - exact) / (sd / std::sqrt(static_cast<double>(spins))));
   std::printf("time: %.2f s wall, %.1f us per spin; %.1f days of virtual time\n", seconds,
-              seconds * 1e6 / static_cast<double>(spins), h.now() / 86400e9);
+              seconds * 1e6 / static_cast<double>(spins), machine.now() / 86400e9);
   std::printf("pays  expected share  measured share\n");
   for (const auto& [m, n] : ways)
     std::printf("%4d  %14.6f  %14.6f\n", m, n / 27000.0,
