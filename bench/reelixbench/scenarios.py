@@ -21,6 +21,7 @@ import tempfile
 import time
 
 from . import peers
+from .table import percentile
 from .terminal import PtyProgram, first_screen, now
 
 TICK_HZ = 1193180 / 65536  # 18.2065 timer ticks a second
@@ -128,16 +129,6 @@ def idle_beside_peer(p, build, work, seconds, log, label):
         return w[0], (w[1] if peer else None)
     finally:
         peers.stop_ncurses_peer(peer)
-
-
-def percentile(values, q):
-    s = sorted(values)
-    if not s:
-        return float("nan")
-    k = (len(s) - 1) * q
-    lo = int(k)
-    hi = min(lo + 1, len(s) - 1)
-    return s[lo] + (s[hi] - s[lo]) * (k - lo)
 
 
 def payout_on_screen(p):
