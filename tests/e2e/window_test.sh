@@ -52,6 +52,7 @@ mkdir -p "$work/home" "$work/empty"
 export HOME=$work/home XDG_DATA_HOME=$work/data REELIX_AUDIO=none REELIX_SPEECH=
 export REELIX_WINDOW_CELLS=$work/cells
 casino=$XDG_DATA_HOME/reelix
+mkdir -p "$XDG_DATA_HOME"
 cd "$work/empty"
 "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
