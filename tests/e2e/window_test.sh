@@ -152,6 +152,21 @@ cmp -s "$casino/sltwheel.dat" "$src/data/sltwheel.dat" || fail "no sample wheel 
 cmp -s "$casino/reelix.doc" "$src/data/reelix.doc" || fail "no sample help document in $casino"
 [[ ! -e "$casino/smile.bat" ]] || fail "smile.bat was left in $casino"
 
+# Another X client destroys the window (xdotool windowclose): the game ends as
+# a closed window ends it, status 129, with its notes on standard error.
+rm -f "$REELIX_WINDOW_CELLS"
+REELIX_VOLUME=loud "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
+game=$!
+wait_cells "or press M for more information"
+window=$(xdotool search --name '^Reelix$' | head -1)
+xdotool windowclose "$window"
+wait_until 10 game_gone || true
+status=0
+wait "$game" || status=$?
+((status == 129)) || fail "a destroyed window ended the game with status $status: $(cat "$work/err.txt")"
+grep -q "REELIX_VOLUME" "$work/err.txt" || fail "no notes after a destroyed window: $(cat "$work/err.txt")"
+grep -q 'BadWindow' "$work/err.txt" && fail "Xlib's error reached standard error: $(cat "$work/err.txt")"
+
 # The display goes away under the game (xdotool kills its client, as when the
 # X server ends): the game ends as a hang-up ends it, with a note, and the
 # speech command it started (one that never ends by itself) is ended too.

@@ -15,6 +15,7 @@
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "hosts/window/x11_window_watch.h"
 
 namespace reelix {
 namespace {
@@ -170,7 +171,10 @@ SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllow
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
   xConnectionLost = false;
-  if (std::strcmp(driver, "x11") == 0) watchXConnection();
+  if (std::strcmp(driver, "x11") == 0) {
+    watchXConnection();
+    watchX11Window(window);
+  }
   return window;
 }
 
@@ -222,8 +226,10 @@ bool WindowHost::displayLost() const {
 void WindowHost::close() {
   if (closed_) return;
   closed_ = true;
-  if (xConnectionLost) {
-    // The display's libraries are left as the lost connection left them.
+  if (xConnectionLost || x11WindowDestroyed()) {
+    // The display's libraries are left as the lost connection (or the
+    // destroyed window) left them: shutting SDL's video down would hand the
+    // errors still to come back to Xlib's own handler, which ends the process.
     window_ = nullptr;
     return;
   }
@@ -231,8 +237,9 @@ void WindowHost::close() {
   sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
   sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
-  // The connection is closed: Xlib's own handler again.
+  // The connection is closed: Xlib's own handlers again.
   unwatchXConnection();
+  unwatchX11Window();
 }
 
 void WindowHost::closedByPlayer() {
@@ -426,6 +433,8 @@ void WindowHost::pump() {
     handle(ev);
   while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, kDeviceLast + 1, SDL_LASTEVENT) > 0)
     handle(ev);
+  // Destroyed by another program: as closed by the player.
+  if (x11WindowDestroyed()) closedByPlayer();
   if (sdlLibrary()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, kDeviceFirst, kDeviceLast) > 0) {
     if (deviceEvents_) deviceEvents_();
     sdlLibrary()->FlushEvents(kDeviceFirst, kDeviceLast);
