@@ -103,6 +103,11 @@ for size in 16 24 32 48 64 128 256; do
   read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4, $7*256+$8}')
   [[ "$w $h" == "$size $size" ]] || fail "the ${size}-pixel icon is $w x $h"
 done
+# The scalable icon beside them: an SVG of the same pixels.
+svg="$share/icons/hicolor/scalable/apps/reelix.svg"
+[[ -e $svg ]] || fail "the package lacks the scalable icon"
+grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$svg" || fail "the scalable icon is no SVG"
+if command -v xmllint >/dev/null 2>&1; then xmllint --noout "$svg" || fail "the scalable icon is not well formed"; fi
 grep -qx 'Icon=reelix' "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo launches another desktop entry"
@@ -160,6 +165,12 @@ if command -v groff >/dev/null 2>&1; then
   warnings=$(zcat "$share/man/man6/reelix.6.gz" | groff -man -Tutf8 -ww -z 2>&1 || true)
   [[ -z "$warnings" ]] || fail "the manual page has warnings: $warnings"
 fi
+
+# The package's own autopkgtest, played on the unpacked package: a round to
+# its result and the way out.
+DOOR_ROOT=$root AUTOPKGTEST_TMP=$work/door bash "$src/debian/tests/door" >"$work/door.log" 2>&1 ||
+  fail "debian/tests/door: $(cat "$work/door.log")"
+grep -qF 'a round at a machine' "$work/door.log" || fail "debian/tests/door: $(cat "$work/door.log")"
 
 # ---- the unpacked game in a terminal ----
 play="$work/play"
