@@ -20,7 +20,7 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
   const fs::path start = dir() / "start";
   const fs::path casino = dir() / "home/.local/share/reelix";
   const std::string home = (dir() / "home").string(), file = (dir() / "file").string();
-  const std::string nowhere = (dir() / "nowhere").string();
+  const std::string nowhere = (dir() / "nowhere").string(), gone = (dir() / "gone").string();
   const std::string here = "; the game played in the folder it was started in";
   struct Case {
     const char* what;
@@ -41,10 +41,10 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
       {"a home that does not exist, never made",
        false,
        nullptr,
-       "/nonexistent",
+       gone.c_str(),
        {dir() / "samples"},
        start,
-       "reelix: no casino folder, as HOME (/nonexistent) is not a folder" + here},
+       "reelix: no casino folder, as HOME (" + gone + ") is not a folder" + here},
       {"a data home that does not exist",
        false,
        nowhere.c_str(),
@@ -84,7 +84,7 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
     fs::current_path(start);
     PlayFolder played = enterPlayFolder(c.xdg, c.home, c.samples);
     EXPECT_EQ(fs::current_path(), c.playedIn);
-    EXPECT_FALSE(fs::exists("/nonexistent"));
+    EXPECT_FALSE(fs::exists(gone));
     EXPECT_EQ(played.casino, c.playedIn == casino ? casino : fs::path());
     EXPECT_EQ(played.notes.size(), c.note.empty() ? 0u : 1u);
     if (!c.note.empty() && !played.notes.empty()) {
