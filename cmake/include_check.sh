@@ -133,11 +133,21 @@ mode == "opened" {
       fault(src, shown(p), "a header outside every room: a room includes only the headers of rooms")
   }
 }
+# The headers a failed compile names on its way (those it had opened).
+mode == "missing" && match($0, /^(In file included from |  *from )?\/[^:]*:[0-9]+/) {
+  p = substr($0, RSTART, RLENGTH); sub(/^(In file included from |  *from )/, "", p); sub(/:[0-9]+$/, "", p)
+  p = norm(p)
+  if (p != src && index(p, tree "/src/") == 1) judge(src, p)
+}
 mode == "missing" && /fatal error: .*: No such file or directory/ {
   includer = $0; sub(/:[0-9]+:[0-9]+: fatal error: .*/, "", includer)
   name = $0; sub(/.*fatal error: /, "", name); sub(/: No such file or directory.*/, "", name)
   while (name ~ /^\.\.?\//) sub(/^\.\.?\//, "", name)
   header = tree "/src/" name
+  inc = norm(includer); irel = substr(inc, length(tree) + 6); idir = dir_of(irel)
+  # A header that its own room may include is the fault of whoever opened it.
+  if (index(inc, tree "/src/") == 1 && (idir in room_of_path) && \
+      index(reach[room_of_path[idir]] " ", " " dir_of(name) " ") > 0) next
   if (dir_of(name) in room_of_path && (getline line < header) > 0) {
     close(header)
     # The includer is judged by the room it is in, as the compiled file is.

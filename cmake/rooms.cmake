@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The rooms of src/. A room is a folder of src/ whose CMakeLists.txt calls
-#   reelix_room(NAME <name> SOURCES <its .cpp and .h files> DEPENDS <rooms> [LIBS <targets>])
-# It becomes the library reelix_<name>. Its headers are seen through an include
+#   reelix_room(NAME <name> [NATIVE|WEB] SOURCES <its .cpp and .h files>
+#               DEPENDS <rooms> [LIBS <other targets>])
+# It becomes the library reelix_<name> (NATIVE: not in the browser build; WEB:
+# only there). Its headers are seen through an include
 # root of its own (rooms/<name>/ in the build folder: the room's folder with only
 # its headers in it), which the library passes on to the rooms that use it. The
 # rooms named in DEPENDS are the only ones whose headers its files may include:
@@ -22,11 +24,19 @@ foreach(lang C CXX)
 endforeach()
 
 function(reelix_room)
-  cmake_parse_arguments(PARSE_ARGV 0 ROOM "" "NAME" "SOURCES;DEPENDS;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 0 ROOM "NATIVE;WEB" "NAME" "SOURCES;DEPENDS;LIBS")
   if(NOT ROOM_NAME)
     message(FATAL_ERROR "reelix_room: give the room a NAME")
   endif()
   file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY REELIX_ROOMS ${ROOM_NAME})
+  set_property(GLOBAL PROPERTY REELIX_ROOM_PATH_${ROOM_NAME} ${path})
+  set_property(GLOBAL PROPERTY REELIX_ROOM_DEPENDS_${ROOM_NAME} "${ROOM_DEPENDS}")
+  # A room of one configuration only (NATIVE: not the page; WEB: the page only)
+  # is still named in the other, so that the arrows are the same in both.
+  if((ROOM_NATIVE AND EMSCRIPTEN) OR (ROOM_WEB AND NOT EMSCRIPTEN))
+    return()
+  endif()
   set(target reelix_${ROOM_NAME})
   set(root ${REELIX_ROOMS_DIR}/${ROOM_NAME})
   file(REMOVE_RECURSE ${root})
@@ -41,10 +51,6 @@ function(reelix_room)
       set(compiled TRUE)
     endif()
   endforeach()
-  set(uses)
-  foreach(room ${ROOM_DEPENDS})
-    list(APPEND uses reelix_${room})
-  endforeach()
   if(compiled)
     add_library(${target} STATIC ${ROOM_SOURCES})
     set(scope PUBLIC)
@@ -53,11 +59,9 @@ function(reelix_room)
     set(scope INTERFACE)
   endif()
   target_include_directories(${target} ${scope} ${root})
-  target_link_libraries(${target} ${scope} reelix_warnings ${uses} ${ROOM_LIBS})
+  target_link_libraries(${target} ${scope} reelix_warnings ${ROOM_LIBS})
   set_property(TARGET ${target} PROPERTY REELIX_ROOM ${ROOM_NAME})
-  set_property(GLOBAL APPEND PROPERTY REELIX_ROOMS ${ROOM_NAME})
-  set_property(GLOBAL PROPERTY REELIX_ROOM_PATH_${ROOM_NAME} ${path})
-  set_property(GLOBAL PROPERTY REELIX_ROOM_DEPENDS_${ROOM_NAME} "${ROOM_DEPENDS}")
+  set_property(TARGET ${target} PROPERTY REELIX_ROOM_SCOPE ${scope})
 endfunction()
 
 # Every target of the build, in every folder below `dir`.
@@ -143,6 +147,20 @@ function(reelix_rooms_finish)
     set(reach_${room} ${seen})
   endforeach()
 
+  # Each room links the rooms it depends on that this configuration builds.
+  foreach(room ${rooms})
+    if(NOT TARGET reelix_${room})
+      continue()
+    endif()
+    get_property(deps GLOBAL PROPERTY REELIX_ROOM_DEPENDS_${room})
+    get_target_property(scope reelix_${room} REELIX_ROOM_SCOPE)
+    foreach(dep ${deps})
+      if(TARGET reelix_${dep})
+        target_link_libraries(reelix_${room} ${scope} reelix_${dep})
+      endif()
+    endforeach()
+  endforeach()
+
   # Every folder of src/ with C or C++ files in it is a room (in this
   # configuration or another: its CMakeLists.txt calls reelix_room).
   file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src
@@ -193,7 +211,7 @@ function(reelix_rooms_finish)
   file(COPY_FILE ${REELIX_ROOM_RULES}.new ${REELIX_ROOM_RULES} ONLY_IF_DIFFERENT)
 
   # The table of the rooms, as CONTRIBUTING.md has it.
-  set(table "| room | library | may include |\n|---|---|---|\n")
+  set(table "| room | library | DEPENDS (it reaches what they depend on, too) |\n|---|---|---|\n")
   foreach(room ${rooms})
     get_property(path GLOBAL PROPERTY REELIX_ROOM_PATH_${room})
     get_property(deps GLOBAL PROPERTY REELIX_ROOM_DEPENDS_${room})
