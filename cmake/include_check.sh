@@ -37,8 +37,8 @@ if [ ! -f "$rules" ]; then
   exit 1
 fi
 
-# The paths to look at: the dependency file's after a compile, the headers
-# not found after a failed one ("includer|header" each).
+# What to read: the dependency file after a compile, the compiler's messages
+# after a failed one (the headers it names on its way, and the one not found).
 if [ "$status" -eq 0 ]; then
   [ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
   mode=opened input="$depfile"
@@ -90,7 +90,6 @@ FNR == NR {
     for (i = 3; i <= NF; i++) names[$2] = names[$2] " " $i
   } else if ($1 == "target") {
     for (i = 3; i <= NF; i++) treach[$2] = treach[$2] " " $i
-    known[$2] = 1
   }
   next
 }
