@@ -18,9 +18,10 @@ set_property(GLOBAL PROPERTY REELIX_ROOMS "")
 set(REELIX_ROOMS_DIR ${CMAKE_BINARY_DIR}/rooms)
 set(REELIX_ROOM_RULES ${REELIX_ROOMS_DIR}/rules.txt)
 # Every compile of every target, in every configuration, is checked.
+# A launcher of one's own (-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) runs after it.
 foreach(lang C CXX)
   set(CMAKE_${lang}_COMPILER_LAUNCHER bash ${PROJECT_SOURCE_DIR}/cmake/include_check.sh
-      ${PROJECT_SOURCE_DIR} ${REELIX_ROOM_RULES})
+      ${PROJECT_SOURCE_DIR} ${REELIX_ROOM_RULES} $CACHE{CMAKE_${lang}_COMPILER_LAUNCHER})
 endforeach()
 
 function(reelix_room)
