@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/settings_table.h"
+#include "platform/settings_table.h"
 
 namespace reelix {
 

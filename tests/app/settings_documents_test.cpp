@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
-#include "console/settings_table.h"
+#include "platform/settings_table.h"
 
 namespace reelix {
 namespace {

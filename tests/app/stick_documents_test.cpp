@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/stick_reading.h"
 #include "controls/controls.h"
+#include "platform/stick_reading.h"
 
 namespace reelix {
 namespace {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/null_devices.h"
-#include "console/settings_table.h"
 #include "devices/sdl/sdl_joystick.h"
 #include "devices/sdl/sdl_library.h"
 #include "devices/sdl/sdl_speaker.h"
+#include "platform/null_devices.h"
+#include "platform/settings_table.h"
 
 namespace reelix {
 

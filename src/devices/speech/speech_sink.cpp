@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "console/settings_table.h"
 #include "devices/speech/command_backend.h"
 #include "devices/speech/speechd_backend.h"
+#include "platform/settings_table.h"
 
 namespace reelix::speech {
 

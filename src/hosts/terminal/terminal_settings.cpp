@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/settings_table.h"
+#include "platform/settings_table.h"
 
 // term.h defines macros named after every capability; keep them out of the way.
 #undef lines

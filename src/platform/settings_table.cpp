@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "console/settings_table.h"
+#include "platform/settings_table.h"
 
 #include <algorithm>
 #include <optional>
