@@ -58,6 +58,11 @@ PATH="$stubs:$PATH" bash "$src/scripts/setup-deps.sh" sometimes >/dev/null 2>&1 
 ((status == 2)) || fail "an unknown purpose ended with status $status, not 2"
 
 # ---- a user who is not root, through sudo ----
+# A user who may use sudo without a password runs this part as root.
+if [[ $(id -u) != 0 ]] && command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo -n bash "$0" "$1" "$2"
+  exit
+fi
 if [[ $(id -u) != 0 ]] || ! command -v sudo >/dev/null || ! command -v useradd >/dev/null ||
   ! command -v visudo >/dev/null || ! command -v runuser >/dev/null ||
   ! sudo -l >/dev/null 2>&1 || ! grep -qs '^[@#]includedir /etc/sudoers.d' /etc/sudoers; then
