@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "console/pc_clock.h"
+#include "console/steady_clock.h"
 #include "hosts/terminal/terminal_signals.h"
 
 namespace reelix {
@@ -29,12 +30,6 @@ constexpr std::int64_t kFreshLookNs = 1'000'000;
 // How many sleeps in a row may end "interrupted" with no signal of ours seen
 // before the kernel's sleep in the epoll set counts as refused.
 constexpr int kBareInterruptsAllowed = 16;
-
-std::int64_t nowNs(clockid_t id) {
-  timespec ts{};
-  ::clock_gettime(id, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Standard streams the player closed read and write nothing (/dev/null), so
 // that nothing the game opens lands on them; the commands get the terminal in
@@ -159,7 +154,7 @@ bool TerminalHost::interactive() const {
 }
 
 std::int64_t TerminalHost::monotonicNs() {
-  return nowNs(CLOCK_MONOTONIC);
+  return steadyNowNs();
 }
 
 std::int64_t TerminalHost::timeOfDayNs() {
@@ -167,7 +162,7 @@ std::int64_t TerminalHost::timeOfDayNs() {
 }
 
 bool TerminalHost::blinkOn() const {
-  return (nowNs(CLOCK_MONOTONIC) / FrameWriter::kBlinkPhaseNs) % 2 == 0;
+  return (steadyNowNs() / FrameWriter::kBlinkPhaseNs) % 2 == 0;
 }
 
 void TerminalHost::pump(std::int64_t timeoutNs) {

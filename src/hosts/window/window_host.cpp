@@ -13,6 +13,7 @@
 
 #include "console/helper_groups.h"
 #include "console/pc_clock.h"
+#include "console/steady_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
 
@@ -25,12 +26,6 @@ constexpr std::int64_t kBellNs = 250'000'000;
 // SDL's events of joysticks and game controllers, left to their owner.
 constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
 constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
-
-std::int64_t steadyNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Video drivers that draw nowhere: the player would face nothing.
 bool drawsNowhere(const char* driver) {
@@ -292,7 +287,7 @@ void WindowHost::draw(bool whole) {
   if (closed_ || xConnectionLost || !presented_) return;
   whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
-      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
+      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNowNs()));
   if (!whole && changed.empty()) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface || surface->w != frameW_ || surface->h != frameH_) {
@@ -441,7 +436,7 @@ std::optional<std::string> WindowHost::pollKey() {
 // ---------------------------------------------------------------- clock
 
 std::int64_t WindowHost::monotonicNs() {
-  return steadyNs();
+  return steadyNowNs();
 }
 
 std::int64_t WindowHost::timeOfDayNs() {
