@@ -2,8 +2,7 @@
 # The window host against its peer (bench/window_peer.c, software-rendered into
 # its window surface), at the game's default size, 720x540 (the largest that
 # fits a 1024x768 desktop), and at 1440x1080 (a 1600x1200 desktop), both under
-# Xvfb: the first picture after start as the display shows it (STARTS of each,
-# in turn), then CPU and
+# Xvfb: the first picture after start (STARTS of each, in turn), then CPU and
 # wake-ups with the game waiting at the coin prompt (the door, a quarter
 # machine, $5, the keyboard) and the peer blinking the same 35 marquee lights
 # at the window's blink phase, side by side for ROUNDS stretches of SECONDS, and
@@ -19,7 +18,7 @@ starts=${3:-5}
 rounds=${4:-3}
 bin=$build/reelix
 peer_bin=$build/bench/window_peer
-watch=$build/bench/window_watch
+check=$build/window_picture_check
 work=$(mktemp -d)
 xvfb=
 pid=
@@ -67,16 +66,17 @@ for size in 720x540 1440x1080; do
   if [[ $size == 720x540 ]]; then desk=1024x768; else desk=1600x1200; fi
   start_xvfb "$desk"
   game_first=() peer_first=()
-  # Each first picture as the display shows it, looked at alike for both
-  # (window_watch); the game's is its door.
   for ((s = 0; s < starts; ++s)); do
-    read -r pid us < <(DISPLAY=$display "$watch" Reelix "$bin" --window)
-    game_first+=("$us")
+    t0=$(now_ns)
+    start_game
     until_shows "or press M for more information"
+    game_first+=($((($(now_ns) - t0) / 1000)))
     game_size=$(geometry '^Reelix$')
     stop_game
-    read -r peer us < <(DISPLAY=$display "$watch" "Reelix peer" "$peer_bin" "$w" "$h")
-    peer_first+=("$us")
+    t0=$(now_ns)
+    start_peer "$w" "$h"
+    until grep -q shown "$work/peer.out"; do sleep 0.002; done
+    peer_first+=($((($(now_ns) - t0) / 1000)))
     stop_peer
   done
   echo "window $size (the game's $game_size): first picture ${game_first[*]} us; peer ${peer_first[*]} us" >&2
