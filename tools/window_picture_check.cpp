@@ -261,9 +261,13 @@ bool readCells(const std::vector<int>& picture, CellScreen& cells, CursorState& 
   return true;
 }
 
-bool readWindow(const Shot& shot, CellScreen& cells, CursorState& cursor, std::string& why) {
+// The cells the window shows; false, having said why, when it cannot be read.
+bool readWindow(const Shot& shot, CellScreen& cells, CursorState& cursor) {
   std::vector<int> picture;
-  return readPicture(shot, picture, why) && readCells(picture, cells, cursor, why);
+  std::string why;
+  if (readPicture(shot, picture, why) && readCells(picture, cells, cursor, why)) return true;
+  std::fprintf(stderr, "window_picture_check: %s\n", why.c_str());
+  return false;
 }
 
 // Pixels of the window that differ from the drawing of the cells in this phase.
@@ -301,11 +305,7 @@ long mismatches(const CellScreen& cells, CursorState cursor, vga::BlinkPhase pha
 int compare(const Shot& shot) {
   CellScreen cells;
   CursorState cursor;
-  std::string why;
-  if (!readWindow(shot, cells, cursor, why)) {
-    std::fprintf(stderr, "window_picture_check: %s\n", why.c_str());
-    return 1;
-  }
+  if (!readWindow(shot, cells, cursor)) return 1;
   long best = -1;
   std::string first;
   for (bool text : {true, false})
@@ -337,11 +337,7 @@ int reference(const char* wheel, std::string keys, const char* skip, const Shot&
   }
   CellScreen cells;
   CursorState cursor;
-  std::string why;
-  if (!readWindow(shot, cells, cursor, why)) {
-    std::fprintf(stderr, "window_picture_check: %s\n", why.c_str());
-    return 1;
-  }
+  if (!readWindow(shot, cells, cursor)) return 1;
   HeadlessHost host;
   playKeys(host, wheel, keys);
   PixelScreen shown, wanted[2];
@@ -388,10 +384,7 @@ int main(int argc, char** argv) {
   if (mode == "text") {
     CellScreen cells;
     CursorState cursor;
-    if (!readWindow(*shot, cells, cursor, why)) {
-      std::fprintf(stderr, "window_picture_check: %s\n", why.c_str());
-      return 1;
-    }
+    if (!readWindow(*shot, cells, cursor)) return 1;
     for (int r = 1; r <= CellScreen::kRows; ++r) std::cout << cells.rowText(r) << '\n';
     std::cout << "cursor " << cursor.row << ' ' << cursor.col
               << (cursor.visible ? " shown" : " hidden") << '\n';
