@@ -11,11 +11,11 @@
 #include <ctime>
 #include <optional>
 
-#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "console/steady_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "platform/helper_groups.h"
 
 namespace reelix {
 namespace {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/window/window_scaler.h"
+#include "pixel/window_scaler.h"
 #include "pixel/pixel_screen.h"
 #include "pixel/vga_font.h"
 #include "scripted_visit.h"
