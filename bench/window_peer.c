@@ -9,13 +9,15 @@
  * same grid of the steady clock: each flip writes those cells' pixels into the
  * surface again from the glyph's bitmap at the window's scale and updates
  * their rectangle, in SDL_WaitEventTimeout, until the window is closed or a
- * signal ends it.
+ * signal ends it. With "still" it does not blink (the door's picture, which
+ * has nothing blinking, for the first picture's runs).
  *
- *   window_peer [W H] */
+ *   window_peer [W H [still]] */
 #include <SDL.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 
 /* 16 frames of 900 x 449 dot periods at 28.322 MHz. */
@@ -55,6 +57,7 @@ static void draw_glyph(SDL_Surface* s, int w, int h, int row, int col, const uns
 
 int main(int argc, char** argv) {
   int w = argc >= 3 ? atoi(argv[1]) : 720, h = argc >= 3 ? atoi(argv[2]) : 540;
+  const int still = argc >= 4 && strcmp(argv[3], "still") == 0;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     fprintf(stderr, "window_peer: %s\n", SDL_GetError());
@@ -64,7 +67,8 @@ int main(int argc, char** argv) {
       SDL_CreateWindow("Reelix peer", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, 0);
   SDL_Surface* s = win ? SDL_GetWindowSurface(win) : NULL;
   if (!s || s->format->BytesPerPixel != 4) {
-    fprintf(stderr, "window_peer: %s\n", s ? "the window's pixels are not 32 bits" : SDL_GetError());
+    fprintf(stderr, "window_peer: %s\n",
+            s ? "the window's pixels are not 32 bits" : SDL_GetError());
     return 1;
   }
   /* A blue screen with rows of light cells, about as full as the game's door. */
@@ -101,7 +105,9 @@ int main(int argc, char** argv) {
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
         SDL_UpdateWindowSurface(win);
     }
-    if (monotonic_ns() >= next) {
+    if (still) {
+      next += kPhaseNs;
+    } else if (monotonic_ns() >= next) {
       on = !on;
       if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
       for (int i = 0; i < count; ++i)

@@ -90,10 +90,12 @@ def run_window(build, seconds, starts, stretches, log):
     script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                           "window_bench.sh")
     needed = [os.path.join(build, "bench", "window_peer"),
+              os.path.join(build, "bench", "x_first_picture"),
               os.path.join(build, "window_picture_check")]
     if not all(os.path.exists(x) for x in needed) or not all(
             shutil.which(t) for t in ("Xvfb", "xdotool")):
-        log("window: not measured (window_peer, window_picture_check, Xvfb or xdotool missing)")
+        log("window: not measured (window_peer, x_first_picture, window_picture_check, Xvfb or "
+            "xdotool missing)")
         return None
     log("window beside its peer at 720x540 and 1440x1080 (bench/window_bench.sh)")
     r = subprocess.run(["bash", script, build, str(seconds), str(starts), str(stretches)],

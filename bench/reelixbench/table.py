@@ -350,11 +350,16 @@ def window_rows(t, window):
               % (span(p["cpu_pct"], "%.4f"), span(p["wakeups_per_s"]), p["threads"]),
               "(the peer)", None)
         fr = ratios(zip(g["first_picture_us"], p["first_picture_us"]))
-        t.add("  first picture after start",
-              "%s ms against the peer's %s ms: %s x"
-              % (span([v / 1e3 for v in g["first_picture_us"]], "%.0f"),
-                 span([v / 1e3 for v in p["first_picture_us"]], "%.0f"), span(fr)),
-              "<= 1.5x the peer", judge(fr, 1.5))
+        gf = [v / 1e3 for v in g["first_picture_us"] if v is not None]
+        pf = [v / 1e3 for v in p["first_picture_us"] if v is not None]
+        if fr and gf and pf:
+            t.add("  first picture after start (the X server's pixels, settled)",
+                  "%s ms against the peer's %s ms: %s x"
+                  % (span(gf, "%.0f"), span(pf, "%.0f"), span(fr)),
+                  "<= 1.5x the peer", judge(fr, 1.5))
+        else:
+            t.missing("  first picture after start", "<= 1.5x the peer",
+                      "the picture did not settle")
         t.add("  resident memory at the coin prompt (REELIX_AUDIO=none)",
               "%.1f MB against the peer's %.1f MB: %.2fx"
               % (g["rss_kb"] / 1024, p["rss_kb"] / 1024, g["rss_kb"] / p["rss_kb"]),
