@@ -55,6 +55,63 @@ static void draw_glyph(SDL_Surface* s, int w, int h, int row, int col, const uns
   }
 }
 
+/* The marquee's lights: light red, white, light blue, over and over, drawn
+ * on or off; the rectangle they fill. */
+static SDL_Rect draw_lights(SDL_Surface* s, int w, int h, int on) {
+  const Uint32 lights[3] = {SDL_MapRGB(s->format, 0xFF, 0x55, 0x55),
+                            SDL_MapRGB(s->format, 0xFF, 0xFF, 0xFF),
+                            SDL_MapRGB(s->format, 0x55, 0x55, 0xFF)};
+  const Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
+  const int first = 17, count = 35;
+  SDL_Rect marquee = cell(w, h, 0, first);
+  marquee.w = cell(w, h, 0, first + count).x - marquee.x;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int i = 0; i < count; ++i)
+    draw_glyph(s, w, h, 0, first + i, kDot, on ? lights[i % 3] : black, black);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return marquee;
+}
+
+/* A blue screen with rows of light cells, about as full as the game's door,
+ * and the marquee. */
+static void draw_screen(SDL_Surface* s, int w, int h, int on) {
+  Uint32 blue = SDL_MapRGB(s->format, 0, 0, 0xAA);
+  SDL_FillRect(s, NULL, blue);
+  Uint32 ink = SDL_MapRGB(s->format, 0xAA, 0xAA, 0xAA);
+  for (int row = 2; row < 22; row += 2)
+    for (int col = 4; col < 72; col += (col % 7 == 3) ? 2 : 1) {
+      SDL_Rect r = cell(w, h, row, col);
+      r.y += r.h / 4;
+      r.h /= 2;
+      SDL_FillRect(s, &r, ink);
+    }
+  draw_lights(s, w, h, on);
+}
+
+/* Flips the lights on a fixed grid of the steady clock (unless still) until
+ * the window is closed. */
+static void blink(SDL_Window* win, SDL_Surface* s, int w, int h, int still) {
+  double next = (floor(monotonic_ns() / kPhaseNs) + 1) * kPhaseNs;
+  int on = 1;
+  for (;;) {
+    double left = next - monotonic_ns();
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, left > 0 ? (int)ceil(left / 1e6) : 0)) {
+      if (e.type == SDL_QUIT) return;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        SDL_UpdateWindowSurface(win);
+    }
+    if (still) {
+      next += kPhaseNs;
+    } else if (monotonic_ns() >= next) {
+      on = !on;
+      SDL_Rect marquee = draw_lights(s, w, h, on);
+      SDL_UpdateWindowSurfaceRects(win, &marquee, 1);
+      next += kPhaseNs;
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   int w = argc >= 3 ? atoi(argv[1]) : 720, h = argc >= 3 ? atoi(argv[2]) : 540;
   const int still = argc >= 4 && strcmp(argv[3], "still") == 0;
@@ -71,52 +128,11 @@ int main(int argc, char** argv) {
             s ? "the window's pixels are not 32 bits" : SDL_GetError());
     return 1;
   }
-  /* A blue screen with rows of light cells, about as full as the game's door. */
-  Uint32 blue = SDL_MapRGB(s->format, 0, 0, 0xAA), black = SDL_MapRGB(s->format, 0, 0, 0);
-  SDL_FillRect(s, NULL, blue);
-  Uint32 ink = SDL_MapRGB(s->format, 0xAA, 0xAA, 0xAA);
-  for (int row = 2; row < 22; row += 2)
-    for (int col = 4; col < 72; col += (col % 7 == 3) ? 2 : 1) {
-      SDL_Rect r = cell(w, h, row, col);
-      r.y += r.h / 4;
-      r.h /= 2;
-      SDL_FillRect(s, &r, ink);
-    }
-  /* The marquee's lights: light red, white, light blue, over and over. */
-  const Uint32 lights[3] = {SDL_MapRGB(s->format, 0xFF, 0x55, 0x55),
-                            SDL_MapRGB(s->format, 0xFF, 0xFF, 0xFF),
-                            SDL_MapRGB(s->format, 0x55, 0x55, 0xFF)};
-  const int first = 17, count = 35;
-  SDL_Rect marquee = cell(w, h, 0, first);
-  marquee.w = cell(w, h, 0, first + count).x - marquee.x;
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (int i = 0; i < count; ++i) draw_glyph(s, w, h, 0, first + i, kDot, lights[i % 3], black);
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  draw_screen(s, w, h, 1);
   SDL_UpdateWindowSurface(win);
   printf("shown\n");
   fflush(stdout);
-  double next = (floor(monotonic_ns() / kPhaseNs) + 1) * kPhaseNs;
-  int on = 1;
-  for (;;) {
-    double left = next - monotonic_ns();
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, left > 0 ? (int)ceil(left / 1e6) : 0)) {
-      if (e.type == SDL_QUIT) break;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
-        SDL_UpdateWindowSurface(win);
-    }
-    if (still) {
-      next += kPhaseNs;
-    } else if (monotonic_ns() >= next) {
-      on = !on;
-      if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-      for (int i = 0; i < count; ++i)
-        draw_glyph(s, w, h, 0, first + i, kDot, on ? lights[i % 3] : black, black);
-      if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-      SDL_UpdateWindowSurfaceRects(win, &marquee, 1);
-      next += kPhaseNs;
-    }
-  }
+  blink(win, s, w, h, still);
   SDL_DestroyWindow(win);
   SDL_Quit();
   return 0;
