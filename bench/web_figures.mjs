@@ -13,7 +13,7 @@
 // - as information: the transfer size and what Asyncify costs.
 // Game and peer run in rotating order, each in a browser of its own.
 //
-//   node bench/web_figures.mjs WEBDIR [--quick] [--engines=chromium,firefox]
+//   node bench/web_figures.mjs WEBDIR [--quick] [--engines=chromium,firefox] [--first-frame-only]
 //
 // WEBDIR is the web build (build-web): the site in WEBDIR/site, the bench's
 // programs and peers (the Makefile's web-bench target) in WEBDIR/bench.
@@ -29,6 +29,7 @@ const dir = process.argv[2] || 'build-web';
 const quick = process.argv.includes('--quick');
 const engineArg = process.argv.find((a) => a.startsWith('--engines='));
 const engines = engineArg ? engineArg.slice(10).split(',') : ['chromium', 'firefox'];
+const firstFrameOnly = process.argv.includes('--first-frame-only');
 const siteDir = join(dir, 'site');
 const peerDir = join(dir, 'bench', 'web_peer');
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -475,6 +476,7 @@ for (const engine of engines) {
       `first blit to its frame ${span(gap, 1)} ms`, '', '(information)');
   }
 
+  if (firstFrameOnly) continue;
   // The whole tab's CPU at rest, the four scenes in rotating order.
   const names = Object.keys(scenes);
   const cpu = Object.fromEntries(names.map((k) => [k, []]));
