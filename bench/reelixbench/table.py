@@ -110,7 +110,7 @@ def idle_rows(t, name, runs, key, peer_key, game_shows_nothing=False):
     else:
         t.missing(name, "<= 1.5x the peer", "no peer built")
     if peer:
-        t.add("  the ncursesw peer beside it (blinks every 4 ticks)",
+        t.add("  the ncursesw peer beside it (the 35 lights every 4 ticks)",
               "%s%% of a core, %s wake-ups/s"
               % (span([q["sched_pct"] for q in peer], "%.4f"),
                  span([q["wakeups_per_s"] for q in peer])), "(the peer)", None)
