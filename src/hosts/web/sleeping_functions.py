@@ -114,12 +114,21 @@ def main():
                 indirect[current].add(invoke_at)
             invoke_at = None
             continue
-        for callee in re.findall(r"\(call " + NAME, line):
-            t = invoke_type(callee)
-            if t:
-                invoke_at = t
+        for m in re.finditer(r"\(call " + NAME, line):
+            t = invoke_type(m.group(1))
+            if not t:
+                calls[current].add(m.group(1))
+                continue
+            # The invoke's callee: its first operand, on this line or the next.
+            rest = line[m.end():].strip()
+            callee = re.match(r"\(i32\.const (-?\d+)\)", rest)
+            if callee:
+                invokes[current].add(int(callee.group(1)))
+                line = line[:m.end()] + line[m.end():].replace(callee.group(0), "", 1)
+            elif rest:
+                indirect[current].add(t)
             else:
-                calls[current].add(callee)
+                invoke_at = t
         for t in re.findall(r"\(call_indirect \(type \$(\S+)\)", line):
             indirect[current].add(t)
         constants.update(int(n) for n in re.findall(r"\(i32\.const (\d+)\)", line))
