@@ -58,7 +58,7 @@ PageKey waitForPageKey(PagerIo& io) {
   io.display.offerKeys({KeyOffer::Kind::Keys, " q"});
   for (;;) {
     if (std::optional<std::string> key = io.keys.pollKey()) {
-      if (io.hooks.keyTaken) io.hooks.keyTaken();
+      if (io.listeners.keyTaken) io.listeners.keyTaken();
       const std::string& k = *key;
       if (k == " " || k == "\r" || k == "\n") return PageKey::Next;
       if (k == "q" || k == "Q" || k == "\x1b" || k == "\x03") return PageKey::Stop;
@@ -153,7 +153,7 @@ void TextScreen::write(std::string_view cp437) {
 bool pageDocument(std::string_view cp437, TextScreen& screen, PagerIo io) {
   std::vector<std::string> rows = documentRows(cp437);
   auto shown = [&](const std::string& page) {
-    if (io.hooks.shown && !page.empty()) io.hooks.shown(page);
+    if (io.listeners.shown && !page.empty()) io.listeners.shown(page);
   };
   std::string page;
   int rowsOnPage = 0;
@@ -255,8 +255,9 @@ TextScreen& CommandOverlay::beginCommand() {
 
 // ---------------------------------------------------------------- screen commands
 
-ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerHooks hooks)
-    : display_(display), keys_(keys), clock_(clock), hooks_(std::move(hooks)) {}
+ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock,
+                               PagerListeners listeners)
+    : display_(display), keys_(keys), clock_(clock), listeners_(std::move(listeners)) {}
 
 void ScreenCommands::present(const CellScreen& screen, CursorState cursor) {
   presentRows(screen, cursor, CellScreen::kAllRows);
@@ -288,11 +289,11 @@ void ScreenCommands::print(std::string_view text) {
   show();
   std::string_view line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (hooks_.shown && !line.empty()) hooks_.shown(line);
+  if (listeners_.shown && !line.empty()) listeners_.shown(line);
 }
 
 void ScreenCommands::page(std::string_view document) {
-  pageDocument(document, overlay_.text(), PagerIo{display_, keys_, clock_, hooks_});
+  pageDocument(document, overlay_.text(), PagerIo{display_, keys_, clock_, listeners_});
 }
 
 CommandRunner::Result ScreenCommands::run(const std::string& commandLine) {

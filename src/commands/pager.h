@@ -6,7 +6,7 @@
 // Everything here works on an 80 x 25 cell screen and reaches the machine only
 // through the Display, KeySource and Clock interfaces, so any host can use it:
 //
-//   ScreenCommands commands(realDisplay, keys, clock, hooks);
+//   ScreenCommands commands(realDisplay, keys, clock, listeners);
 //   Host host{commands /* as the Display */, keys, clock, ..., commands, ...};
 //
 // ScreenCommands stands between the console and the host's display: it passes
@@ -60,7 +60,7 @@ class TextScreen {
 };
 
 // What the pager and the commands tell the rest of the host.
-struct PagerHooks {
+struct PagerListeners {
   // Each text as it is shown, in code page 437: every page of the document
   // (its lines joined by '\n'), and each line the commands print. For speech.
   std::function<void(std::string_view)> shown;
@@ -72,7 +72,7 @@ struct PagerIo {
   Display& display;
   KeySource& keys;
   Clock& clock;
-  PagerHooks hooks;
+  PagerListeners listeners;
 };
 
 // The line below a full page while the pager waits.
@@ -142,7 +142,7 @@ class CommandOverlay {
 // output drawn over the game's picture on the host's display.
 class ScreenCommands final : public CommandRunner, public Display, private StandInScreen {
  public:
-  ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerHooks hooks = {});
+  ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerListeners listeners = {});
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;
@@ -165,7 +165,7 @@ class ScreenCommands final : public CommandRunner, public Display, private Stand
   Display& display_;
   KeySource& keys_;
   Clock& clock_;
-  PagerHooks hooks_;
+  PagerListeners listeners_;
   CommandOverlay overlay_;
 };
 

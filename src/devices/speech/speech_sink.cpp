@@ -69,15 +69,15 @@ std::string pageForTheEar(std::string_view cp437Page) {
   return out;
 }
 
-PagerHooks spokenPages(ConsoleTextSink& sink) {
-  PagerHooks hooks;
-  hooks.shown = [&sink](std::string_view cp437) {
+PagerListeners spokenPages(ConsoleTextSink& sink) {
+  PagerListeners listeners;
+  listeners.shown = [&sink](std::string_view cp437) {
     sink.write(pageForTheEar(cp437));
     // The page is on the screen and the pager waits for a key.
     sink.gameWaits();
   };
-  hooks.keyTaken = [&sink] { sink.keyTaken(); };
-  return hooks;
+  listeners.keyTaken = [&sink] { sink.keyTaken(); };
+  return listeners;
 }
 
 std::string GatheringSink::note() const {
