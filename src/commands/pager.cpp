@@ -55,7 +55,7 @@ std::vector<std::string> documentRows(std::string_view text) {
 enum class PageKey { Next, Stop };
 
 PageKey waitForPageKey(PagerIo& io) {
-  io.display.offerKeys({KeyOffer::Kind::Keys, " q"});
+  io.display.offerKeys({KeyOffer::Kind::Keys, " q", false, false, {"Next page", "Stop reading"}});
   for (;;) {
     if (std::optional<std::string> key = io.keys.pollKey()) {
       if (io.hooks.keyTaken) io.hooks.keyTaken();

@@ -19,9 +19,6 @@
 namespace reelix {
 namespace {
 
-// The PC's beep for the console bell.
-constexpr double kBellHz = 896.0;
-constexpr std::int64_t kBellNs = 250'000'000;
 // SDL's events of joysticks and game controllers, left to their owner.
 constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
 constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
