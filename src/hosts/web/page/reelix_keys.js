@@ -1,6 +1,5 @@
 // The keyboard: the game's keys wherever the focus is on the page, but in the
-// fields that take typing of their own (the money field, the speech choice,
-// the volume, the file chooser). A button the keyboard moved to is pressed by
+// fields that take them for themselves. A button the keyboard moved to is pressed by
 // Enter and Space; one that a touch or a click pressed keeps no key.
 'use strict';
 
@@ -25,9 +24,13 @@
     if (cp === undefined || e.key.length > (cp > 0xffff ? 2 : 1)) return null;
     return cp < 0x80 ? cp : 0x200000 + cp;
   }
-  function typingField(el) {
-    return !!el && (el.tagName === 'INPUT' || el.tagName === 'SELECT' || el.tagName === 'TEXTAREA' ||
-      el.isContentEditable);
+  // A field keeps the keys it takes: all of them for one that takes typing
+  // (the money field, the speech choice, the file chooser), the arrows and
+  // their like for a slider (the volume).
+  function fieldKeeps(el, e) {
+    if (!el) return false;
+    if (el.tagName === 'INPUT' && el.type === 'range') return e.key in SCAN;
+    return el.tagName === 'INPUT' || el.tagName === 'SELECT' || el.tagName === 'TEXTAREA' || el.isContentEditable;
   }
   // The button or link last pressed by a pointer, while it keeps the focus
   // that press gave it.
@@ -48,7 +51,7 @@
     return !!el && el !== pointed && (e.key === 'Enter' || e.key === ' ');
   }
   document.addEventListener('keydown', (e) => {
-    if (typingField(e.target) || pressesItself(e)) return;
+    if (fieldKeeps(e.target, e) || pressesItself(e)) return;
     const k = pcKey(e);
     if (k === null) return;
     page.startAudio();
