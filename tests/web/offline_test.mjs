@@ -12,7 +12,7 @@ import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, stat
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import test from 'node:test';
-import { serve } from '../../tools/web_serve.mjs';
+import { serve } from '../../tools/serve/web_serve.mjs';
 import { isVisible, launch, openCasino, press, siteDir, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();

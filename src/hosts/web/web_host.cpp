@@ -7,8 +7,8 @@
 
 #include "console/cp437.h"
 #include "console/key_queue.h"
-#include "console/stick_reading.h"
 #include "pixel/vga.h"
+#include "platform/stick_reading.h"
 
 namespace reelix {
 
