@@ -10,6 +10,10 @@
 // keyboard), reelix_buttons.js (the offered keys as buttons, the money field),
 // reelix_touch.js (taps, the stick by touch, the gamepad, full screen),
 // reelix_files.js (the player's wheel file), reelix_offline.js (the worker).
+// A new feature of the page is a part of its own: it adds its calls to
+// ReelixPage, sets itself up in page.onStart, and is listed in index.html (in
+// the order it needs), in REELIX_PAGE_FILES (src/hosts/web/CMakeLists.txt),
+// which also has the worker keep it, and in the offline test's list.
 'use strict';
 
 var ReelixPage = (function () {
