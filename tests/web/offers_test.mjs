@@ -39,6 +39,7 @@ test('the buttons are the keys the game takes, at every moment', async () => {
         keys: ReelixPage.offered.keys,
         buttons: [...row.querySelectorAll('button')].map((x) => x.getAttribute('aria-keyshortcuts')),
         field: !!row.querySelector('#line'),
+        height: row.offsetHeight,
       });
     }, 15);
   });
@@ -81,6 +82,7 @@ test('the buttons are the keys the game takes, at every moment', async () => {
 
   const names = { '\r': 'Enter', '\x1b': 'Esc' };
   const seen = new Set();
+  let before = null;
   for (const s of samples) {
     const want = expected(s.rows);
     seen.add(want.at);
@@ -89,6 +91,9 @@ test('the buttons are the keys the game takes, at every moment', async () => {
     assert.deepEqual(s.buttons, want.kind === 'any' ? ['Enter'] : want.kind === 'line' ? ['Enter']
       : [...want.keys].map((k) => names[k] || k), where);
     assert.equal(s.field, want.kind === 'line', where);
+    // Nothing jumps under a thumb when the buttons go.
+    if (before && s.kind === 'nothing') assert.equal(s.height, before.height, where);
+    before = s;
   }
   assert.deepEqual([...seen].sort(), [...PROMPTS.map((p) => p.at), 'no wait for a key'].sort());
   // The spin, the celebration and the broke pause were among the samples.

@@ -69,6 +69,9 @@
       (keep && (document.activeElement === document.body || !document.activeElement));
     const height = row.offsetHeight;
     row.replaceChildren();
+    // A wait that takes no key leaves the row as high as it was: nothing
+    // moves under a thumb while the game plays on.
+    row.style.minHeight = o.kind === 'nothing' ? height + 'px' : '';
     if (o.kind === 'line') {
       moneyField(row);
     } else if (o.kind === 'any') {
