@@ -167,14 +167,16 @@ var ReelixPage = (function () {
   page.started = function () {
     session(RETRIED, null);
   };
-  // An error before the first picture is a start that failed (a script of
-  // another build beside this one's program, say).
+  // An error in the site's own scripts before the first picture is a start
+  // that failed (a script of another build beside this one's program, say);
+  // so is a program that could not be fetched before it ran.
   window.addEventListener('error', (e) => {
-    if (!page.firstPictureAt) cannotStart(String(e.message || 'an error while loading'));
+    if (!page.firstPictureAt && String(e.filename || '').startsWith(location.origin))
+      cannotStart(String(e.message || 'an error while loading'));
   });
-  // (A program that cannot be fetched at all fails that way.)
   window.addEventListener('unhandledrejection', (e) => {
-    if (!page.firstPictureAt) cannotStart(String((e.reason && e.reason.message) || e.reason || 'a failed load'));
+    if (!page.firstPictureAt && !page.module.calledRun && e.reason instanceof TypeError)
+      cannotStart(String(e.reason.message || e.reason));
   });
   // A fault the game's thread caught at its top: it waits for a key.
   page.failed = page.guarded(function (text) {
