@@ -152,12 +152,14 @@ test('a visit by touch', async (t) => {
       await sleep(30);
     }
     await page.touchscreen.touchEnd();
-    // The stick's reading follows the finger down to the whole pull, then
-    // comes back to rest when it lifts.
+    // The stick's reading follows the finger down far enough to pull (at
+    // rest it reads 128, a pull needs 208, three fifths of the way), then
+    // comes back to rest: when the finger lifts, or as soon as the game has
+    // taken the pull and no longer takes the stick, whichever comes first.
     const path = await page.evaluate(() => ReelixPage.touchAxes.slice());
-    assert.ok(path.length >= 8, JSON.stringify(path));
+    assert.ok(path.length >= 6, JSON.stringify(path));
     for (let i = 1; i < path.length - 1; i++) assert.ok(path[i] >= path[i - 1], JSON.stringify(path));
-    assert.equal(path[path.length - 2], 1);
+    assert.ok(path[path.length - 2] >= 0.6, JSON.stringify(path));
     assert.equal(path[path.length - 1], 0);
     await waitForScreen(page, /Pays \$/);
     await waitForScreen(page, 'Pull the trigger to insert a coin');
