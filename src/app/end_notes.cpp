@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/fatal_advice.h"
 #include "app/note_text.h"
+#include "platform/process.h"
 
 namespace reelix {
 
@@ -20,9 +20,8 @@ void printFatal(const std::string& fatal, const PlayFolder& folder, const std::s
   printNote(fatal);
   if (std::string n = casinoFatalNote(folder); !n.empty()) printNote(n);
   std::vector<std::string> folders{samples};
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  const std::filesystem::path self = platform::programPath();
+  if (!self.empty()) {
     folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
     folders.push_back(self.parent_path().string());
   }

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/play_folder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "app/casino_folder.h"
+#include "platform/process.h"
 
 namespace reelix {
 
@@ -19,8 +15,8 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
   PlayFolder play;
   // Anything of that name (a link to nothing too) says this is the folder
   // the player meant.
-  struct stat st {};
-  if (::lstat("sltwheel.dat", &st) == 0) return play;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status("sltwheel.dat", ec))) return play;
   const std::string here = "; the game played in the folder it was started in";
   const fs::path folder = casinoFolder(xdgDataHome, home);
   if (folder.empty()) {
@@ -34,9 +30,8 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
     play.notes.push_back("reelix: " + error + here);
     return play;
   }
-  if (::chdir(folder.c_str()) != 0) {
-    play.notes.push_back("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno) +
-                         here);
+  if (fs::current_path(folder, ec); ec) {
+    play.notes.push_back("reelix: cannot enter " + folder.string() + ": " + ec.message() + here);
     return play;
   }
   play.casino = folder;
@@ -56,9 +51,8 @@ std::string casinoFatalNote(const PlayFolder& folder) {
 
 std::vector<fs::path> sampleFolders(const std::string& installed) {
   std::vector<fs::path> folders;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  const fs::path self = platform::programPath();
+  if (!self.empty()) {
     folders.push_back(self.parent_path());
     folders.push_back(self.parent_path().parent_path() / "share/games/reelix");
   }

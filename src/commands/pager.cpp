@@ -1,12 +1,12 @@
 #include "commands/pager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "console/native.h"
 
 namespace reelix {
 namespace {
@@ -70,10 +70,9 @@ PageKey waitForPageKey(PagerIo& io) {
 
 // The bytes of a regular file, or nothing (errno says why).
 std::optional<std::string> readDocument(const char* name) {
-  int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = native::openForReading(name);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!native::isRegularFile(fd)) {
     ::close(fd);
     errno = EACCES;
     return std::nullopt;

@@ -1,10 +1,10 @@
 #include "console/file_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/native.h"
 
 namespace reelix {
 
@@ -15,15 +15,13 @@ namespace {
 }
 
 Failure failureForErrno(int e, bool input) {
+  if (native::diskFull(e)) return Failure::DiskFull;
   switch (e) {
     case ENOENT:
       return input ? Failure::FileNotFound : Failure::PathFileAccessError;
     case EMFILE:
     case ENFILE:
       return Failure::TooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-      return Failure::DiskFull;
     case ETXTBSY:
     case EBUSY:
     case EAGAIN:
@@ -51,7 +49,7 @@ int createFresh(const std::string& name) {
   for (int attempt = 1;; ++attempt) {
     if (::unlink(name.c_str()) != 0 && errno != ENOENT)
       fail(failureForErrno(errno, false), "creating " + name);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = native::createExclusive(name.c_str());
     if (fd >= 0) return fd;
     if (errno != EEXIST || attempt == kTries)
       fail(failureForErrno(errno, false), "creating " + name);
@@ -100,11 +98,10 @@ void FileTable::open(int number, const std::string& name, FileMode mode) {
     f->fd = createFresh(name);
   } else {
     // Never waits in the open itself: a FIFO with no writer opens at once
-    // (and reads as empty), a device does not become the controlling terminal.
-    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // (and reads as empty).
+    f->fd = native::openForReading(name.c_str());
     if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
-    struct stat st {};
-    if (::fstat(f->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (native::isFolder(f->fd)) {
       ::close(f->fd);
       fail(Failure::PathFileAccessError, "opening " + name);
     }
@@ -131,7 +128,7 @@ void FileTable::close(int number) {
   }
   ::close(f->fd);
   if (error)
-    fail(error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError,
+    fail(native::diskFull(error) ? Failure::DiskFull : Failure::PathFileAccessError,
          "writing " + f->name);
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace reelix {
 namespace {
 
@@ -18,11 +20,7 @@ namespace fs = std::filesystem;
 
 class FileTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reelix-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = makeTempFolder("reelix-files"); }
   void TearDown() override { fs::remove_all(dir); }
   static std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,7 +80,9 @@ TEST_F(FileTableTest, FailuresOfOpeningAndOfUse) {
 TEST_F(FileTableTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   const fs::path target = dir / "victim", link = dir / "smile.bat";
   std::ofstream(target) << "precious";
-  fs::create_symlink(target, link);
+  std::error_code made;
+  fs::create_symlink(target, link, made);
+  if (made) GTEST_SKIP() << "no symbolic links here: " << made.message();
   files.open(2, link.string(), FileMode::Output);
   files.append(2, "x", true);
   files.close(2);

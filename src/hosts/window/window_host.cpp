@@ -1,6 +1,5 @@
 #include "hosts/window/window_host.h"
 
-#include <dlfcn.h>
 #include <time.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "platform/shared_library.h"
 
 namespace reelix {
 namespace {
@@ -68,10 +68,10 @@ int onLostDisplay(void*) {
 
 // Xlib is loaded already (SDL's X11 driver loaded it).
 void watchXConnection() {
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* x11 = platform::loadedLibrary("libX11.so.6");
   if (!x11) return;
-  setXIoErrorHandler =
-      reinterpret_cast<decltype(setXIoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  setXIoErrorHandler = reinterpret_cast<decltype(setXIoErrorHandler)>(
+      platform::librarySymbol(x11, "XSetIOErrorHandler"));
   if (setXIoErrorHandler) previousXIoErrorHandler = setXIoErrorHandler(onLostDisplay);
 }
 
