@@ -44,5 +44,8 @@ end() {
   $keep || rm -rf "$WINEPREFIX"
 }
 trap end EXIT
-trap 'exit 130' INT TERM HUP
+# Ctrl-C in the terminal reaches wine too, which makes it the program's:
+# this script waits for the program to end as it will.
+trap ':' INT
+trap 'exit 143' TERM HUP
 "$wine" "$@"

@@ -84,6 +84,9 @@ WinConsoleHost::WinConsoleHost(std::unique_ptr<Handles> handles) : handles_(std:
   interactive_ = ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
                  ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode);
   wakeEvent = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  // Ctrl-C comes to the handler even when the game's parent ignores it (that
+  // is inherited): it is the game's Break.
+  ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(onControl, TRUE);
   // Keys one by one, Ctrl-C among them (processed input off), resizes
   // reported, no mouse selection over the game.

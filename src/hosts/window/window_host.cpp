@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "console/helper_groups.h"
 #include "console/pc_clock.h"
@@ -135,8 +137,12 @@ SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllow
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 &&
-                  !askedFor && !(blank && blankAllowed))) {
+  // The drivers that show a window on a desktop: X11's and Wayland's, and
+  // Windows' own.
+  const bool desktop =
+      driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
+                 std::strcmp(driver, "windows") == 0);
+  if (!driver || (!desktop && !askedFor && !(blank && blankAllowed))) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
@@ -187,7 +193,9 @@ void writeCellsFile(const std::string& path, const CellScreen& cells, CursorStat
   const std::string partial = path + ".new";
   if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), path.c_str());
+    // (Replacing the last one: a plain rename does not on every system.)
+    std::error_code ec;
+    if (std::fclose(f) == 0 && written) std::filesystem::rename(partial, path, ec);
   }
 }
 
