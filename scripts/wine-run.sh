@@ -4,7 +4,9 @@
 # prefix's wine server afterwards, so that runs side by side never share one.
 # Each prefix is a copy of a template made once (about four seconds) in
 # $REELIX_WINE_PREFIXES (default: a folder in /tmp). REELIX_WINE_PREFIX names a
-# prefix to use and keep instead (a test that looks into it afterwards).
+# prefix to use and keep instead (a test that looks into it afterwards);
+# REELIX_WINE_WAIT=1 waits for every program started in the prefix to end (an
+# uninstaller that goes on in a copy of itself) before the server is ended.
 # Exits 77 (skipped) where wine is missing.
 set -uo pipefail
 wine=/usr/lib/wine/wine64
@@ -39,6 +41,7 @@ else
   cp -a "$template/." "$WINEPREFIX/"
 fi
 end() {
+  [[ ${REELIX_WINE_WAIT:-} != 1 ]] || timeout 120 "$server" -w 2>/dev/null
   "$server" -k 2>/dev/null
   "$server" -w 2>/dev/null
   $keep || rm -rf "$WINEPREFIX"

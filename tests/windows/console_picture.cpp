@@ -6,8 +6,9 @@
 // whenever it changes, the last time once the program has ended. Ends with
 // the program's exit status.
 // usage: console_picture PICTURE PROGRAM [ARGUMENTS...]
-#include <shellapi.h>
 #include <windows.h>
+// (after windows.h, which it builds on)
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
