@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "console/helper_groups.h"
+#include "platform/helper_groups.h"
 
 namespace reelix {
 namespace {

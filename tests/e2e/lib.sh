@@ -54,6 +54,22 @@ wait_until() {
   done
 }
 
+# cells_answer PROMPT NEXT COMMAND...: for the window's scripts, which read the
+# window's cells (they define cells_show and wait_cells): at the prompt, runs
+# the command (keys) and waits until the window shows NEXT. Keys that landed
+# while the game was still draining the keyboard are given again.
+cells_answer() {
+  local prompt=$1 next=$2 round
+  shift 2
+  wait_cells "$prompt"
+  "$@"
+  for ((round = 0; round < 10; ++round)); do
+    wait_until 3 cells_show "$next" && return 0
+    cells_show "$prompt" && "$@"
+  done
+  fail "the game did not move on from: $prompt"
+}
+
 # screen_shows TEXT / screen_lacks TEXT: whether the screen holds the text.
 screen_shows() { screen_text | grep -qF -- "$1"; }
 screen_lacks() { ! screen_shows "$1"; }

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
 #include "support/temp_folder.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -1,3 +1,5 @@
+#include "devices/speech/command_backend.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -13,9 +15,8 @@
 #include <cstring>
 #include <thread>
 
-#include "console/helper_groups.h"
-#include "devices/speech/command_backend.h"
 #include "devices/speech/speech_sink.h"
+#include "platform/helper_groups.h"
 
 namespace reelix::speech {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "console/helper_groups.h"
+#include "platform/helper_groups.h"
 #include "devices/speech/command_backend.h"
 #include "devices/speech/speech_sink.h"
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <system_error>
 
-#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "platform/helper_groups.h"
 #include "platform/shared_library.h"
 
 namespace reelix {
