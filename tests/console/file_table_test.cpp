@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <barrier>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -91,19 +92,44 @@ TEST_F(FileTableTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) 
   EXPECT_EQ(contents(link), "x\r\n");
 }
 
+// Threads that wait for one another before each round. (Not std::barrier,
+// whose waits mingw's C++ library can miss a wake-up of.)
+class StartLine {
+ public:
+  explicit StartLine(int threads) : threads_(threads) {}
+  void arriveAndWait() {
+    std::unique_lock lock(mutex_);
+    const long round = round_;
+    if (++waiting_ == threads_) {
+      waiting_ = 0;
+      ++round_;
+      all_.notify_all();
+      return;
+    }
+    all_.wait(lock, [&] { return round_ != round; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_;
+  const int threads_;
+  int waiting_ = 0;
+  long round_ = 0;
+};
+
 // Games started together in one folder each create and remove their batch
 // file; none of them may fail because another created it a moment before.
 TEST_F(FileTableTest, OutputFilesCreatedAtTheSameTimeInOneFolder) {
   const std::string name = (dir / "smile.bat").string();
   constexpr int kGames = 6;
   constexpr int kStarts = 300;
-  std::barrier start(kGames);
+  StartLine start(kGames);
   std::vector<std::thread> games;
   for (int i = 0; i < kGames; ++i) {
     games.emplace_back([&] {
       FileTable own{{}};
       for (int round = 0; round < kStarts; ++round) {
-        start.arrive_and_wait();
+        start.arriveAndWait();
         try {
           own.open(2, name, FileMode::Output);
           own.append(2, "@prompt $e[0m", true);
