@@ -33,9 +33,6 @@ configure_file(data/sltwheel.dat ${CMAKE_BINARY_DIR}/sltwheel.dat COPYONLY)
 configure_file(data/reelix.doc ${CMAKE_BINARY_DIR}/reelix.doc COPYONLY)
 
 target_compile_definitions(reelix PRIVATE REELIX_VERSION="${PROJECT_VERSION}")
-if(REELIX_TESTS)
-  target_compile_definitions(reelix PRIVATE REELIX_TEST_SEAMS)
-endif()
 
 # The program's icon and version resource (windres).
 set(REELIX_ICON ${PROJECT_SOURCE_DIR}/data/windows/reelix.ico)
@@ -99,3 +96,7 @@ if(REELIX_TESTS)
   add_subdirectory(tests/support)
   add_subdirectory(tests)
 endif()
+
+# GCC 12 takes some of libstdc++'s own string joins at -O2 for overlapping
+# copies that cannot happen (GCC bug 105329), in this build's inlining only.
+target_compile_options(reelix_warnings INTERFACE -Wno-restrict)

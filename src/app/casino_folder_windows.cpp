@@ -55,11 +55,15 @@ void complete(const fs::path& folder, const fs::path& samples, std::string& erro
 
 }  // namespace
 
-fs::path casinoFolder(const char* localAppData, const char*) {
+fs::path casinoBase(const char* localAppData, const char*) {
   if (localAppData == nullptr || *localAppData == '\0') return {};
   const fs::path base = fromUtf8(localAppData);
-  if (!base.is_absolute()) return {};
-  return base / "Reelix";
+  return base.is_absolute() ? base : fs::path();
+}
+
+fs::path casinoFolder(const char* localAppData, const char* unused) {
+  const fs::path base = casinoBase(localAppData, unused);
+  return base.empty() ? base : base / "Reelix";
 }
 
 CasinoFolderState makeCasinoFolder(const fs::path& folder,

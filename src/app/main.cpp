@@ -79,6 +79,10 @@ int play(Host host, std::string& error) {
   return 255;
 }
 
+const char* environment(const char* name) {
+  return std::getenv(name);
+}
+
 // The folder to play in, entered before the game's first screen.
 PlayFolder enterFolder(const std::string& samples) {
   return enterPlayFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), sampleFolders(samples));
@@ -136,7 +140,7 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   int status = play(host, notes.error);
   terminal->restore();
   notes.fatal = terminal->fatalNote();
-  notes.settings = terminal->settingNotes();
+  notes.settings = settingNotes(environment);
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
@@ -147,12 +151,8 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   // The task bar shows the cabinet.
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
-#ifdef REELIX_TEST_SEAMS
-  // The cells of every picture, for the tests and benchmarks to compare the
-  // window with (a build with the tests only).
-  if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
-#endif
   EndNotes notes;
+  notes.settings = settingNotes(environment);
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {
     printEndNotes(notes, folder, samples);

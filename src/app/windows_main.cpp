@@ -141,10 +141,6 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   WindowOptions options;
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
-#ifdef REELIX_TEST_SEAMS
-  // The cells of every picture, for the tests to compare the window with.
-  if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
-#endif
   EndNotes notes;
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {

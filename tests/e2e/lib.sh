@@ -19,7 +19,7 @@ e2e_init() {
   # A game started in a folder without sltwheel.dat plays in the player's
   # casino folder: here a scratch one, never the real home's.
   export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
-  mkdir -p "$HOME"
+  mkdir -p "$XDG_DATA_HOME"
   casino=$XDG_DATA_HOME/reelix
   # For run_game: a casino folder that cannot be made (its place goes through
   # a file), so that the game plays where it was started, wheel file or not.
@@ -52,6 +52,17 @@ wait_until() {
     ((t / 1000 >= deadline)) && return 1
     sleep "${wait_step:-0.1}"
   done
+}
+
+# shot: for the window's scripts (they set $window): a screenshot of the
+# display in $work/shot.rgb, and the window's place in it as X,Y,W,H in $place.
+place=
+shot() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
+  place=$(awk -F= '/^[XY]=/ { p = p $2 "," } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 }
+    END { print p w "," h }' <<<"$geometry")
+  import -window root -depth 8 "rgb:$work/shot.rgb"
 }
 
 # cells_answer PROMPT NEXT COMMAND...: for the window's scripts, which read the

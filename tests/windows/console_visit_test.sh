@@ -24,9 +24,13 @@ mkdir -p "$work/empty"
 
 # start_game: the game in the pane (console_picture writes a line of the
 # player's own in the console first).
+starts=0
 start_game() {
   rm -f "$picture" "$work/status"
+  # A tmux server of its own for each start: the last one may still be ending.
   tm kill-server 2>/dev/null || true
+  starts=$((starts + 1))
+  sock=reelix-wincon-$$-$starts
   tm new-session -d -s game -x 100 -y 30 \
     "cd '$work/empty' && '$wine_run' '$picture_exe' '$picture' '$exe'; echo \$? >'$work/status'; sleep 600"
 }

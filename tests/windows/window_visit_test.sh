@@ -2,43 +2,43 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows program in its own window under wine and Xvfb, played as a
 # player would with xdotool: the door, a quarter machine, $5, the keyboard, a
-# round, Escape, E; the window's cells (its test seam) are read at each stop.
-# It ends with status 0. Skipped (status 77) where wine or Xvfb is missing.
-# Arguments: scripts/wine-run.sh, reelix.exe, the source directory.
+# round, Escape, E; the cells the window shows are read back from screenshots
+# at each stop (window_picture_check, run under wine in the game's prefix). It
+# ends with status 0. Skipped (status 77) where wine or Xvfb is missing.
+# Arguments: scripts/wine-run.sh, reelix.exe, window_picture_check.exe, the
+# source directory.
 set -euo pipefail
 wine_run=$(realpath "$1")
 exe=$(realpath "$2")
-source "$3/tests/e2e/lib.sh"
-e2e_init winwindow "$exe" "$3"
+check=$(realpath "$3")
+source "$4/tests/e2e/lib.sh"
+e2e_init winwindow "$exe" "$4"
 [[ -x /usr/lib/wine/wine64 ]] || { echo "SKIP: no wine"; exit 77; }
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb or xdotool"; exit 77; }
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 wait_until 10 test -s "$work/display" || { kill "$xvfb"; echo "SKIP: Xvfb did not start"; exit 77; }
 export DISPLAY=:$(head -1 "$work/display")
 trap 'kill $game 2>/dev/null || true; kill $xvfb 2>/dev/null || true; e2e_cleanup' EXIT
 
-export REELIX_AUDIO=none REELIX_SPEECH= REELIX_WINDOW_CELLS=$work/cells
+export REELIX_AUDIO=none REELIX_SPEECH= REELIX_WINE_PREFIX=$work/prefix
 mkdir -p "$work/casino"
 cp "$(dirname "$exe")/sltwheel.dat" "$(dirname "$exe")/reelix.doc" "$work/casino/"
 cd "$work/casino"
+# The prefix is made before the game starts, so that the checker can share it.
+"$wine_run" "$check" >/dev/null 2>&1 || true
 "$wine_run" "$exe" --window >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
 
 window=
 window_found() { window=$(xdotool search --name '^Reelix$' 2>/dev/null | head -1) && [[ -n $window ]]; }
 wait_until 60 window_found || fail "no window: $(cat "$work/err.txt")"
-# The cells file: a character and an attribute byte for each of the 2000
-# cells; the characters of each row as a line (code page 437's ASCII part).
+# The checker runs beside the game, in its prefix, while the game keeps it up.
 cells_text() {
-  od -An -v -tu1 "$REELIX_WINDOW_CELLS" 2>/dev/null | awk '
-    { for (i = 1; i <= NF; ++i) b[n++] = $i }
-    END { if (n < 4000) exit 1
-          for (r = 0; r < 25; ++r) { line = ""
-            for (c = 0; c < 80; ++c) { ch = b[(r * 80 + c) * 2]; line = line (ch >= 32 && ch < 127 ? sprintf("%c", ch) : " ") }
-            print line } }'
+  shot && WINEPREFIX=$REELIX_WINE_PREFIX WINEDEBUG=-all /usr/lib/wine/wine64 "$check" text \
+    "$work/shot.rgb" 1600 1200 "$place" 2>/dev/null | tr -d '\r'
 }
 cells_show() { cells_text | grep -F -- "$1" >/dev/null; }
 wait_cells() {
