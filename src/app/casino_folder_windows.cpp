@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "app/casino_folder.h"
+#include "app/note_text.h"
 
 namespace reelix {
 
@@ -17,11 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSampleFiles[] = {"sltwheel.dat", "reelix.doc"};
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 fs::path fromUtf8(const char* text) {
   const std::string_view s(text);
@@ -48,7 +44,8 @@ void complete(const fs::path& folder, const fs::path& samples, std::string& erro
     fs::copy_file(samples / name, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec && !fs::exists(folder / name)) fs::rename(partial, folder / name, ec);
     if (ec && error.empty())
-      error = "cannot copy " + utf8(samples / name) + " into " + utf8(folder) + ": " + ec.message();
+      error = "cannot copy " + pathText(samples / name) + " into " + pathText(folder) + ": " +
+              ec.message();
     fs::remove(partial, ec);
   }
 }
@@ -75,13 +72,13 @@ CasinoFolderState makeCasinoFolder(const fs::path& folder,
     if (samples) complete(folder, *samples, error);
     return CasinoFolderState::Found;
   }
-  const std::string cannot = "cannot make " + utf8(folder) + ": ";
+  const std::string cannot = "cannot make " + pathText(folder) + ": ";
   if (fs::exists(fs::symlink_status(folder, ec))) {
     error = cannot + "a file has that name";
     return CasinoFolderState::Missing;
   }
   if (!samples) {
-    error = "no sample files to make " + utf8(folder) + " with";
+    error = "no sample files to make " + pathText(folder) + " with";
     return CasinoFolderState::Missing;
   }
   fs::create_directories(folder.parent_path(), ec);
@@ -90,8 +87,8 @@ CasinoFolderState makeCasinoFolder(const fs::path& folder,
     return CasinoFolderState::Missing;
   }
   // Built under a name of this start's own, then renamed into place whole.
-  const fs::path partial = folder.parent_path() / (folder.filename().string() + ".new-" +
-                                                   std::to_string(::GetCurrentProcessId()));
+  fs::path partial = folder;
+  partial += ".new-" + std::to_string(::GetCurrentProcessId());
   fs::remove_all(partial, ec);
   if (!fs::create_directory(partial, ec)) {
     error = cannot + (ec ? ec.message() : std::string("a file has its name"));
@@ -101,8 +98,8 @@ CasinoFolderState makeCasinoFolder(const fs::path& folder,
     if (!fs::exists(*samples / name, ec)) continue;
     fs::copy_file(*samples / name, partial / name, ec);
     if (ec) {
-      error =
-          "cannot copy " + utf8(*samples / name) + " into " + utf8(folder) + ": " + ec.message();
+      error = "cannot copy " + pathText(*samples / name) + " into " + pathText(folder) + ": " +
+              ec.message();
       fs::remove_all(partial, ec);
       return CasinoFolderState::Missing;
     }

@@ -22,8 +22,8 @@ void printFatal(const std::string& fatal, const PlayFolder& folder, const std::s
   std::vector<std::string> folders{samples};
   const std::filesystem::path self = platform::programPath();
   if (!self.empty()) {
-    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
-    folders.push_back(self.parent_path().string());
+    folders.push_back(pathText(self.parent_path().parent_path() / "share/games/reelix"));
+    folders.push_back(pathText(self.parent_path()));
   }
   std::fputs(printableLines(fatalAdvice(fatal, folders)).c_str(), stderr);
 }

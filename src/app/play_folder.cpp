@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/casino_folder.h"
+#include "app/note_text.h"
 #include "platform/process.h"
 
 namespace reelix {
@@ -31,7 +32,7 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
     const fs::path root = casinoBase(xdgDataHome, home);
     if (!fs::is_directory(root, none)) {
       play.notes.push_back("reelix: no casino folder, as " + std::string(name) + " (" +
-                           root.string() + ") is not a folder" + here);
+                           pathText(root) + ") is not a folder" + here);
       return play;
     }
   }
@@ -42,13 +43,13 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
     return play;
   }
   if (fs::current_path(folder, ec); ec) {
-    play.notes.push_back("reelix: cannot enter " + folder.string() + ": " + ec.message() + here);
+    play.notes.push_back("reelix: cannot enter " + pathText(folder) + ": " + ec.message() + here);
     return play;
   }
   play.casino = folder;
   if (!error.empty()) play.notes.push_back("reelix: " + error);
   if (state == CasinoFolderState::Made)
-    play.notes.push_back("reelix: made the casino folder " + folder.string() +
+    play.notes.push_back("reelix: made the casino folder " + pathText(folder) +
                          " with copies of the samples; the game plays there when the folder it "
                          "is started in has no sltwheel.dat");
   return play;
@@ -56,7 +57,7 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
 
 std::string casinoFatalNote(const PlayFolder& folder) {
   if (folder.casino.empty()) return {};
-  return "reelix: the game played in its casino folder " + folder.casino.string() +
+  return "reelix: the game played in its casino folder " + pathText(folder.casino) +
          ", as the folder it was started in has no sltwheel.dat";
 }
 

@@ -178,7 +178,7 @@ void letGoOfOwnConsole() {
 
 int main(int argc, char** argv) {
   // The samples stand beside the program, as the installer and the zip put them.
-  const std::string samples = platform::programPath().parent_path().string();
+  const std::string samples = pathText(platform::programPath().parent_path());
   switch (readCommandLine(argc, argv)) {
     case CommandLineRequest::Help:
       return answer(usage(samples));
