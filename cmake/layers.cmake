@@ -11,7 +11,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(REELIX_ROOMS
-  console machine cabinet controls game commands pixel
+  console machine cabinet controls game commands pixel recording
   devices/sdl devices/speech
   hosts/headless hosts/terminal hosts/window hosts/web
   app)
@@ -24,6 +24,7 @@ set(reach_controls ${GAME_ROOMS})
 set(reach_game ${GAME_ROOMS})
 set(reach_pixel console pixel)
 set(reach_commands console commands)
+set(reach_recording console recording)
 set(reach_devices/sdl console devices/sdl)
 set(reach_devices/speech console commands devices/speech)
 set(HOST_REACH console commands pixel devices/sdl devices/speech)
@@ -36,6 +37,7 @@ set(why_console "the console layer includes only its own headers")
 set(why_game "the game's rooms include only the console layer and each other, never a host, device, pixel or commands header")
 set(why_pixel "the pixel screen builds on the console layer alone")
 set(why_commands "the game's own commands build on the console layer alone")
+set(why_recording "a visit's recording and replay build on the console layer alone")
 set(why_devices "a device builds on the console layer (and speech on the game's own pager), never on a host, the game or another device")
 set(why_hosts "a host never includes a game header, another host or the program")
 set(why_app "only app/ may include app/")

@@ -92,6 +92,10 @@ std::optional<std::string> readDocument(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> readHelpDocument() {
+  return readDocument("reelix.doc");
+}
+
 // ---------------------------------------------------------------- TextScreen
 
 TextScreen::TextScreen(const CellScreen& start, CursorState cursor)
@@ -250,7 +254,8 @@ CommandRunner::Result ScreenCommands::run(const std::string& commandLine) {
       show();
       break;
     case StandIn::TypeHelp:
-      if (std::optional<std::string> doc = readDocument("reelix.doc")) {
+      if (std::optional<std::string> doc =
+              hooks_.readHelp ? hooks_.readHelp() : readHelpDocument()) {
         pageDocument(*doc, *commandScreen_, PagerIo{display_, keys_, clock_, hooks_});
       } else {
         print(errno == ENOENT || errno == ENOTDIR ? "File not found - reelix.doc\r\n"

@@ -64,7 +64,14 @@ struct PagerHooks {
   std::function<void(std::string_view)> shown;
   // A key was taken (speech of the page may be cut short).
   std::function<void()> keyTaken;
+  // The help document for "type reelix.doc|more": its bytes, or nothing with
+  // errno saying why; unset, readHelpDocument. A recording of the visit keeps
+  // what it gave, and its replay gives that back.
+  std::function<std::optional<std::string>()> readHelp = {};
 };
+
+// reelix.doc of the current folder: its bytes, or nothing (errno says why).
+std::optional<std::string> readHelpDocument();
 
 struct PagerIo {
   Display& display;
