@@ -43,9 +43,11 @@ int playRecorded(Host host, recording::Recorder::LineSink sink, PagerHooks hooks
 }
 
 PlayBack playBack(const recording::Recording& recording, recording::ReplayOutput output,
-                  PagerHooks hooks) {
+                  PagerHooks hooks,
+                  const std::function<void(const recording::Replayer&)>& started) {
   using namespace recording;
   Replayer replayer(recording, output);
+  if (started) started(replayer);
   hooks.readHelp = replayer.help();
   ScreenCommands commands(output.display, replayer, replayer, std::move(hooks));
   replayer.passOn(commands, commands);

@@ -5,6 +5,7 @@
 // help document's pages replay as they were turned.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "commands/pager.h"
@@ -32,8 +33,10 @@ struct PlayBack {
   std::int64_t endNs = 0;
 };
 
-// Replays the recording on the output.
+// Replays the recording on the output; `started` is told of the replay before
+// the game starts (to read its clock).
 PlayBack playBack(const recording::Recording& recording, recording::ReplayOutput output,
-                  PagerHooks hooks);
+                  PagerHooks hooks,
+                  const std::function<void(const recording::Replayer&)>& started = {});
 
 }  // namespace reelix
