@@ -49,8 +49,7 @@ bool stopsReplay(const std::string& key) {
 }
 
 Replayer::Replayer(const Recording& recording, ReplayOutput output)
-    : recording_(recording),
-      output_(output),
+    : output_(output),
       display_(&output.display),
       commands_(nullptr),
       interactive_(recording.events.front().interactive),

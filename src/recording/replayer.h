@@ -117,7 +117,6 @@ class Replayer final : public Display,
   void moveTo(std::int64_t now);
   bool inputLeft() const;
 
-  const Recording& recording_;
   ReplayOutput output_;
   Display* display_;
   CommandRunner* commands_;

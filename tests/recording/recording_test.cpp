@@ -246,5 +246,50 @@ TEST(Recording, CommittedRecordingsReplay) {
   EXPECT_GE(seen, 5);
 }
 
+// Replaces the first line that holds `from` (after the version line).
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from, text.find('\n'));
+  if (at == std::string::npos) throw std::runtime_error("no " + from);
+  return text.replace(at, from.size(), to);
+}
+
+// What a replay says of a recording edited or cut off: how far it came.
+TEST(Recording, ChangedRecordingsStopWhereTheyDiffer) {
+  const std::string win = slurp(kFixtures / "win.rec");
+  // The line of the money's Enter, and of the first coin.
+  const std::string coinLine = "0.003296704 key 66 31 ";
+  const std::size_t cut = win.find("6.602906519 key 92");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool whole;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a screen digest edited", edited(win, coinLine + "3e6a", coinLine + "3e6b"), false,
+       "differs from the recording at line 11, tick 0 (0.003296704 s): the screen"},
+      // $6 in place of $5: the typed line differs at its Enter.
+      {"the money edited", edited(win, " key 133 35 ", " key 133 36 "), false,
+       "differs from the recording at line 10, tick 0"},
+      // The reels are started from another time of day: they stop elsewhere.
+      {"the pull taken later", edited(win, "0.121698319 key", "0.200000000 key"), false,
+       "differs from the recording at line 14, tick"},
+      {"cut off in its last line", win.substr(0, cut + 20), true,
+       "the recording ends after line 13 (tick 120) without the game's end: replayed to its last "
+       "whole event"},
+      {"a line broken", edited(win, "key 66 0d", "key 66 0x"), false, "line 13: bad key \"0x\""},
+      {"a later version", edited(win.substr(0, 0) + "reelix recording 2" + win.substr(18), "", ""),
+       false, "a recording of version 2, newer than this reelix's version 1"},
+      {"time going back", edited(win, "0.121698319", "0.001000000"), false,
+       "line 13: time goes back"},
+  };
+  for (const Case& c : cases) {
+    const Replayed r = replay(c.text);
+    EXPECT_EQ(r.result.whole, c.whole) << c.what << ": " << r.result.message;
+    EXPECT_NE(r.result.message.find(c.says), std::string::npos)
+        << c.what << ": " << r.result.message;
+  }
+}
+
 }  // namespace
 }  // namespace reelix
