@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A visit recorded in a real terminal (tmux), replayed headless to the same
+# screens and again in the terminal at its own pace, stopped there by Escape;
+# and its asciicast, played in the terminal, shows the screen the headless
+# replay ends on.
+# Arguments: the reelix binary, the source directory.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_init recording "$1" "$2"
+export_tool=$(dirname "$bin")/visit_export
+[[ -x $export_tool ]] || { echo "no visit_export beside $bin: skipped"; exit 77; }
+
+copy_data
+start_shell
+E2E_REDIRECT="--record $work/visit.rec" run_game
+sit_down n 5
+play_round
+play_round
+answer "$coin_prompt" Escape
+wait_for 'You played the slot machine  2  times'
+keys E
+expect_status 0 "the recorded visit"
+head -1 "$work/visit.rec" | grep -qx 'reelix recording 1' || fail "no version line"
+
+# Headless: every key at its screen, to the end.
+"$bin" --replay "$work/visit.rec" --cast "$work/visit.cast" 2>"$work/replay.err" ||
+  fail "the headless replay failed: $(cat "$work/replay.err")"
+grep -qF "the replay came to the recording's end" "$work/replay.err" ||
+  fail "the headless replay says: $(cat "$work/replay.err")"
+
+# The same recording without its last key (E) and its end: it replays to the
+# summary's menu, and says so.
+head -n -2 "$work/visit.rec" >"$work/cut.rec"
+"$export_tool" "$work/cut.rec" --screen >"$work/headless.txt" 2>"$work/export.err" ||
+  fail "visit_export: $(cat "$work/export.err")"
+grep -qF 'replayed to its last whole event' "$work/export.err" ||
+  fail "the cut recording: $(cat "$work/export.err")"
+grep -qF 'Press E to Exit the casino' "$work/headless.txt" || fail "no summary in the headless replay"
+"$bin" --replay "$work/cut.rec" --cast "$work/cut.cast" 2>/dev/null
+
+# A player of asciicast v2: the header, then each output's text as it stands.
+cat >"$work/play_cast.py" <<'PY'
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+head = json.loads(lines[0])
+assert head["version"] == 2 and head["width"] == 80 and head["height"] == 25, head
+last = 0.0
+for line in lines[1:]:
+    t, kind, text = json.loads(line)
+    assert kind == "o" and t >= last, line
+    assert "\n" not in text, "a bare line feed at %s" % t
+    last = t
+    sys.stdout.write(text)
+sys.stdout.flush()
+PY
+clear_shell
+keys "python3 $work/play_cast.py $work/cut.cast && read" Enter
+wait_for 'Press E to Exit the casino'
+for row in $(seq 1 25); do
+  E2E_LABEL="the asciicast against the headless replay" \
+    expect_row "$row" "$(sed -n "${row}p" "$work/headless.txt" | sed 's/ *$//')"
+done
+keys Enter
+wait_for '$'
+
+# In the terminal at the game's pace, to the summary and the end.
+clear_shell
+E2E_REDIRECT="--replay $work/visit.rec" run_game
+wait_for 'You played the slot machine  2  times' 60
+expect_status 0 "the replay"
+wait_for 'the replay came to the'
+
+# Escape stops it.
+clear_shell
+E2E_REDIRECT="--replay $work/visit.rec" run_game
+wait_for "$coin_prompt"
+keys Escape
+expect_status 0 "the stopped replay"
+wait_for 'the replay was stopped'
+expect_restored "the stopped replay"
+echo "a visit recorded in the terminal and replayed: ok"
