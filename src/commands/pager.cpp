@@ -213,10 +213,11 @@ ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock, 
     : display_(display), keys_(keys), clock_(clock), hooks_(std::move(hooks)) {}
 
 void ScreenCommands::present(const CellScreen& screen, CursorState cursor) {
-  const bool sameAsBefore = screen == gameScreen_ && cursor.row == gameCursor_.row &&
-                            cursor.col == gameCursor_.col && cursor.visible == gameCursor_.visible;
-  // The command's picture stays up until the game shows something new.
-  if (commandScreen_ && sameAsBefore) return;
+  // The command's picture stays up until the game shows something new (the
+  // screens are compared only while there is such a picture).
+  if (commandScreen_ && screen == gameScreen_ && cursor.row == gameCursor_.row &&
+      cursor.col == gameCursor_.col && cursor.visible == gameCursor_.visible)
+    return;
   commandScreen_.reset();
   gameScreen_ = screen;
   gameCursor_ = cursor;
