@@ -68,7 +68,7 @@ web-bench: web
 
 web-serve: web
 	@echo "Serving $(WEB_BUILD)/site on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
-	@node tools/web_serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
+	@node tools/serve/web_serve.mjs $(WEB_BUILD)/site $(WEB_PORT)
 
 # The libFuzzer targets (clang), each for FUZZ_SECONDS, from the seeds in
 # tests/fuzz/corpus; what they find is kept in $(FUZZ_BUILD)/corpus.

@@ -20,11 +20,11 @@
 
 #include "bench_json.h"
 #include "console/console.h"
-#include "console/null_devices.h"
 #include "console/pc_clock.h"
 #include "game/game.h"
 #include "hosts/terminal/terminal_commands.h"
 #include "hosts/terminal/terminal_host.h"
+#include "platform/null_devices.h"
 
 using namespace reelix;
 

@@ -21,7 +21,7 @@ import { createRequire } from 'node:module';
 import { delimiter, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
-import { serve } from '../tools/web_serve.mjs';
+import { serve } from '../tools/serve/web_serve.mjs';
 
 const dir = process.argv[2] || 'build-web';
 const quick = process.argv.includes('--quick');

@@ -4,10 +4,10 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
-#include "console/null_devices.h"
 #include "game/game.h"
-#include "hosts/window/window_scaler.h"
 #include "pixel/pixel_screen.h"
+#include "pixel/window_scaler.h"
+#include "platform/null_devices.h"
 
 namespace reelix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cabinet/regions.h"
 #include "console/console.h"
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

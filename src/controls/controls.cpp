@@ -6,7 +6,7 @@
 #include "cabinet/regions.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -9,8 +9,8 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/visit.h"
 #include "machine/symbol_set.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -5,7 +5,7 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/text.h"
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -6,7 +6,7 @@
 #include "cabinet/channels.h"
 #include "cabinet/regions.h"
 #include "console/console.h"
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

@@ -1,7 +1,9 @@
+// The slot machine: the wheel file and its symbols (symbol_set.h), reels and
+// spin (here), payouts and remarks (payout.h), on the visit's records.
 // The three reels: strips of 30 symbols, their windows, and the spin.
 #pragma once
 
-#include "machine/records.h"
+#include "visit/records.h"
 
 namespace reelix {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "game/visit.h"
 #include "machine/wheel_lines.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

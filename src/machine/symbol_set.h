@@ -1,7 +1,7 @@
 // The six symbol names of the reels, read from the wheel file at every visit.
 #pragma once
 
-#include "machine/records.h"
+#include "visit/records.h"
 
 namespace reelix {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cabinet/channels.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
+#include "visit/visit.h"
 
 namespace reelix {
 namespace {

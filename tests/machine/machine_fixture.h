@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

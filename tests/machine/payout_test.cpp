@@ -13,8 +13,8 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "console/pc_clock.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
+#include "visit/visit.h"
 
 namespace reelix {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "cabinet/cabinet.h"
 #include "console/console.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
 #include "pixel/vga_font.h"
+#include "visit/visit.h"
 
 namespace reelix {
 namespace {

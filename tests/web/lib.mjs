@@ -7,7 +7,7 @@
 // chromium (the default) or firefox.
 import { existsSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
-import { serve } from '../../tools/web_serve.mjs';
+import { serve } from '../../tools/serve/web_serve.mjs';
 
 // ctest counts this exit status as a skipped test.
 export const SKIP = 77;

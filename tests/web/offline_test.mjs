@@ -6,7 +6,7 @@ import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, write
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import test from 'node:test';
-import { serve } from '../../tools/web_serve.mjs';
+import { serve } from '../../tools/serve/web_serve.mjs';
 import { launch, openCasino, press, siteDir, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();

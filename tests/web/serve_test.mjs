@@ -10,9 +10,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { serve } from '../../tools/web_serve.mjs';
+import { serve } from '../../tools/serve/web_serve.mjs';
 
-const tool = fileURLToPath(new URL('../../tools/web_serve.mjs', import.meta.url));
+const tool = fileURLToPath(new URL('../../tools/serve/web_serve.mjs', import.meta.url));
 const top = mkdtempSync(join(tmpdir(), 'reelix-serve-'));
 const site = join(top, 'site');
 mkdirSync(join(site, 'sub'), { recursive: true });

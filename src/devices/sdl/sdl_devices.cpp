@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/null_devices.h"
 #include "devices/sdl/sdl_joystick.h"
 #include "devices/sdl/sdl_library.h"
 #include "devices/sdl/sdl_speaker.h"
+#include "platform/null_devices.h"
 
 namespace reelix {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "console/host.h"
-#include "console/stick_reading.h"
 #include "devices/sdl/sdl_library.h"
+#include "platform/stick_reading.h"
 
 namespace reelix {
 

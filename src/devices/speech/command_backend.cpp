@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "console/helper_groups.h"
+#include "platform/helper_groups.h"
 
 namespace reelix::speech {
 

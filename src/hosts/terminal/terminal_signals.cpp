@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "console/helper_groups.h"
 #include "hosts/terminal/terminal_host.h"
+#include "platform/helper_groups.h"
 
 namespace reelix {
 namespace terminal_signals {

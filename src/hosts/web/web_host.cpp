@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "console/cp437.h"
-#include "console/stick_reading.h"
 #include "pixel/vga.h"
+#include "platform/stick_reading.h"
 
 namespace reelix {
 

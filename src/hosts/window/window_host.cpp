@@ -11,10 +11,10 @@
 #include <ctime>
 #include <optional>
 
-#include "console/helper_groups.h"
 #include "console/pc_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "platform/helper_groups.h"
 
 namespace reelix {
 namespace {

@@ -22,8 +22,8 @@
 #include "console/cell_screen.h"
 #include "console/host.h"
 #include "console/key_queue.h"
-#include "hosts/window/window_scaler.h"
 #include "pixel/pixel_screen.h"
+#include "pixel/window_scaler.h"
 
 namespace reelix {
 

@@ -11,8 +11,8 @@
 #include "cabinet/channels.h"
 #include "console/console.h"
 #include "controls/controls.h"
-#include "game/visit.h"
 #include "hosts/headless/headless_host.h"
+#include "visit/visit.h"
 
 namespace reelix {
 namespace {

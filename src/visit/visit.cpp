@@ -1,4 +1,4 @@
-#include "game/visit.h"
+#include "visit/visit.h"
 
 namespace reelix {
 

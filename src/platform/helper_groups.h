@@ -1,3 +1,5 @@
+// The platform: what the native hosts and devices need of the system beside the
+// console layer (process groups, the stick's scale, stand-in devices).
 // Process groups of programs the game starts beside itself (a speech command)
 // that must not outlive it, however it ends: the signal handlers and the
 // hang-up path end them too, so ending them is async-signal-safe.

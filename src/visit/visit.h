@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "game/game_state.h"
-#include "machine/records.h"
+#include "visit/game_state.h"
+#include "visit/records.h"
 
 namespace reelix {
 

@@ -19,8 +19,8 @@
 
 #include "console/cp437.h"
 #include "hosts/window/window_host.h"
-#include "hosts/window/window_scaler.h"
 #include "pixel/pixel_screen.h"
+#include "pixel/window_scaler.h"
 
 namespace {
 

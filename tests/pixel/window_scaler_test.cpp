@@ -1,4 +1,4 @@
-#include "hosts/window/window_scaler.h"
+#include "pixel/window_scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/helper_groups.h"
+#include "platform/helper_groups.h"
 
 #include <signal.h>
 

@@ -1,7 +1,6 @@
-// The slot machine model: symbols and the wheel file, reels and spin, payouts.
-// These are its own records, the symbol set, the reel strips and the reel
-// windows, which build on nothing else of the game; the wheel file is read in
-// symbol_set.h, the reels spun in reels.h, a result paid in payout.h.
+// The slot machine's records that a visit carries: the symbol set, the reel
+// strips and the reel windows. They build on nothing else of the game; the
+// machine (machine/) reads the wheel file into them, spins the reels and pays.
 #pragma once
 
 #include <array>

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/window/window_scaler.h"
 #include "pixel/pixel_screen.h"
 #include "pixel/vga.h"
+#include "pixel/window_scaler.h"
 #include "scripted_visit.h"
 
 int main(int argc, char** argv) {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/null_devices.h"
 #include "hosts/terminal/terminal_commands.h"
 #include "hosts/terminal/terminal_host.h"
+#include "platform/null_devices.h"
 
 namespace {
 
