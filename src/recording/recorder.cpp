@@ -64,13 +64,16 @@ void Recorder::moveTo(std::int64_t now) {
 
 void Recorder::present(const CellScreen& screen, CursorState cursor) {
   shown_ = screen;
+  shownFrom_ = &screen;
   shownCursor_ = cursor;
   display_->present(screen, cursor);
 }
 
 void Recorder::presentRows(const CellScreen& screen, CursorState cursor,
                            std::uint32_t changedRows) {
-  shown_ = screen;
+  // Only the rows that changed, when the same screen was presented before.
+  shown_.copyRows(screen, &screen == shownFrom_ ? changedRows : CellScreen::kAllRows);
+  shownFrom_ = &screen;
   shownCursor_ = cursor;
   display_->presentRows(screen, cursor, changedRows);
 }

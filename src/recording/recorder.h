@@ -107,6 +107,7 @@ class Recorder final : public Display,
   bool more_ = false;
   Buttons buttons_;
   CellScreen shown_;
+  const CellScreen* shownFrom_ = nullptr;
   CursorState shownCursor_;
   bool finished_ = false;
 };

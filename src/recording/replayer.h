@@ -137,6 +137,7 @@ class Replayer final : public Display,
   bool more_ = false;
   Buttons buttons_;
   CellScreen shown_;
+  const CellScreen* shownFrom_ = nullptr;
   CursorState shownCursor_;
   int lastLine_ = 1;
 };
