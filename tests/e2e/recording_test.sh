@@ -78,4 +78,23 @@ keys Escape
 expect_status 0 "the stopped replay"
 wait_for 'the replay was stopped'
 expect_restored "the stopped replay"
+
+# In a window (under Xvfb, where there is one): the committed recordings of the
+# help and of a win replay there to their ends.
+if command -v Xvfb >/dev/null; then
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  trap 'kill $xvfb 2>/dev/null || true; e2e_cleanup' EXIT
+  wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
+  for name in help win; do
+    status=0
+    DISPLAY=:$(head -1 "$work/display") REELIX_AUDIO=none REELIX_SPEECH= timeout 60 "$bin" --window \
+      --replay "$src/tests/recording/fixtures/$name.rec" >/dev/null 2>"$work/window.err" || status=$?
+    ((status == 0)) || fail "the window's replay of $name: status $status: $(cat "$work/window.err")"
+    grep -qF "the replay came to the recording's end" "$work/window.err" ||
+      fail "the window's replay of $name says: $(cat "$work/window.err")"
+  done
+fi
 echo "a visit recorded in the terminal and replayed: ok"
