@@ -36,6 +36,20 @@ head -n -2 "$work/visit.rec" >"$work/cut.rec"
 grep -qF 'replayed to its last whole event' "$work/export.err" ||
   fail "the cut recording: $(cat "$work/export.err")"
 grep -qF 'Press E to Exit the casino' "$work/headless.txt" || fail "no summary in the headless replay"
+# Its animated picture and its tones.
+"$export_tool" "$work/cut.rec" --apng "$work/cut.png" --wav "$work/cut.wav" 2>/dev/null ||
+  fail "visit_export could not write the picture and the tones"
+python3 - "$work/cut.png" "$work/cut.wav" <<'PY' || fail "the picture or the tones are not what they should be"
+import struct, sys
+png = open(sys.argv[1], "rb").read()
+assert png[:8] == b"\x89PNG\r\n\x1a\n" and b"acTL" in png, "no animated PNG"
+frames = struct.unpack(">I", png[png.index(b"acTL") + 4:][:4])[0]
+assert frames > 50, "only %d frames" % frames
+wav = open(sys.argv[2], "rb").read()
+assert wav[:4] == b"RIFF" and wav[8:12] == b"WAVE", "no WAV"
+samples = struct.unpack("<%dh" % ((len(wav) - 44) // 2), wav[44:44 + (len(wav) - 44) // 2 * 2])
+assert max(samples) > 1000, "the tones are silent"
+PY
 "$bin" --replay "$work/cut.rec" --cast "$work/cut.cast" 2>/dev/null
 
 # A player of asciicast v2: the header, then each output's text as it stands.
