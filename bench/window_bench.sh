@@ -35,12 +35,11 @@ enter_casino
 
 now_ns() { date +%s%N; }
 rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
-window_shows() { "$check" text "$work/cells" 2>/dev/null | grep -F -- "$1" >/dev/null; }
+window_shows() { window_text "$pid" | grep -F -- "$1" >/dev/null; }
 until_shows() { until window_shows "$1"; do sleep 0.002; done; }
 
 start_game() {
-  rm -f "$work/cells"
-  DISPLAY=$display REELIX_WINDOW_CELLS=$work/cells "$bin" --window >/dev/null 2>&1 &
+  DISPLAY=$display "$bin" --window >/dev/null 2>&1 &
   pid=$!
 }
 start_peer() {

@@ -31,7 +31,7 @@ source "$here/window_lib.sh"
 enter_casino
 start_xvfb
 
-shows() { "$check" text "$work/$1.cells" 2>/dev/null | grep -F -- "$2" >/dev/null; }
+shows() { window_text "${pid[$1]}" | grep -F -- "$2" >/dev/null; }
 until_shows() {
   local i
   for ((i = 0; i < 200; ++i)); do shows "$1" "$2" && return 0; sleep 0.05; done
@@ -62,7 +62,7 @@ declare -A pid
 start() {
   local name=$1
   shift
-  env DISPLAY="$display" REELIX_WINDOW_CELLS="$work/$name.cells" "$@" "$bin" --window \
+  env DISPLAY="$display" "$@" "$bin" --window \
     >/dev/null 2>&1 &
   pid[$name]=$!
   pids+=("$!")

@@ -160,11 +160,6 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   // The task bar shows the cabinet.
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
-#ifdef REELIX_TEST_SEAMS
-  // The cells of every picture, for the tests and benchmarks to compare the
-  // window with (a build with the tests only).
-  if (const char* cells = std::getenv("REELIX_WINDOW_CELLS")) options.cellsFile = cells;
-#endif
   EndNotes notes;
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {

@@ -12,19 +12,6 @@
 namespace reelix {
 namespace {
 
-// A console that only draws: nothing is shown, read or run.
-class DrawingOnly final : public Display, public KeySource, public Clock, public CommandRunner {
- public:
-  void present(const CellScreen&, CursorState) override {}
-  void bell() override {}
-  bool interactive() const override { return false; }
-  std::optional<std::string> pollKey() override { return std::nullopt; }
-  std::int64_t monotonicNs() override { return 0; }
-  std::int64_t timeOfDayNs() override { return 0; }
-  void sleepUntil(std::int64_t, bool) override {}
-  Result run(const std::string&) override { return Result::CannotStart; }
-};
-
 // The cells the cabinet covers: every cell that is not a blank on black.
 struct CellBox {
   int top = CellScreen::kRows, bottom = 0, left = CellScreen::kCols, right = 0;
@@ -48,11 +35,8 @@ CellBox cabinetBox(const CellScreen& s) {
 
 std::vector<std::uint8_t> cabinetIcon(int size) {
   if (size < 16 || size > 1024) return {};
-  DrawingOnly host;
-  SilentSpeaker speaker;
-  NoJoystick joystick;
-  NoConsoleText consoleText;
-  Console console(Host{host, host, host, speaker, joystick, host, consoleText});
+  NullHost host;
+  Console console(host.host());
   Game game(console);
   drawCabinet(game);
   PixelScreen picture;

@@ -96,6 +96,10 @@ std::optional<std::string> readHelpDocument() {
   return readDocument("reelix.doc");
 }
 
+std::optional<std::string> StandInScreen::readHelp() {
+  return readHelpDocument();
+}
+
 // ---------------------------------------------------------------- TextScreen
 
 TextScreen::TextScreen(const CellScreen& start, CursorState cursor)
@@ -209,67 +213,103 @@ StandInCommand parseStandIn(const std::string& commandLine) {
   return c;
 }
 
+void runStandIn(const std::string& commandLine, StandInScreen& screen) {
+  StandInCommand command = parseStandIn(commandLine);
+  switch (command.kind) {
+    case StandIn::Smile:
+      break;
+    case StandIn::EraseSmile:
+      ::unlink("smile.bat");
+      break;
+    case StandIn::Cls:
+      screen.clear();
+      break;
+    case StandIn::TypeHelp:
+      if (screen.pageFile("reelix.doc")) break;
+      if (std::optional<std::string> doc = screen.readHelp()) {
+        screen.page(*doc);
+      } else {
+        screen.print(errno == ENOENT || errno == ENOTDIR ? "File not found - reelix.doc\r\n"
+                                                         : "Access denied - reelix.doc\r\n");
+      }
+      break;
+    case StandIn::Echo:
+      screen.print(command.echoText + "\r\n");
+      break;
+    case StandIn::Other:
+      screen.print("Bad command or file name\r\n");
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- overlay
+
+bool CommandOverlay::gameShows(const CellScreen& screen, CursorState cursor) {
+  const bool sameAsBefore = screen == game_ && cursor.row == gameCursor_.row &&
+                            cursor.col == gameCursor_.col && cursor.visible == gameCursor_.visible;
+  if (text_ && sameAsBefore) return false;
+  text_.reset();
+  game_ = screen;
+  gameCursor_ = cursor;
+  return true;
+}
+
+TextScreen& CommandOverlay::beginCommand() {
+  // A command that follows another goes on where that one left off; otherwise
+  // it starts on the game's screen at the game's cursor.
+  if (!text_) text_.emplace(game_, gameCursor_);
+  return *text_;
+}
+
+// ---------------------------------------------------------------- screen commands
+
 ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerHooks hooks)
     : display_(display), keys_(keys), clock_(clock), hooks_(std::move(hooks)) {}
 
 void ScreenCommands::present(const CellScreen& screen, CursorState cursor) {
-  // The command's picture stays up until the game shows something new (the
-  // screens are compared only while there is such a picture).
-  if (commandScreen_ && screen == gameScreen_ && cursor.row == gameCursor_.row &&
-      cursor.col == gameCursor_.col && cursor.visible == gameCursor_.visible)
-    return;
-  commandScreen_.reset();
-  gameScreen_ = screen;
-  gameCursor_ = cursor;
-  display_.present(screen, cursor);
+  presentRows(screen, cursor, CellScreen::kAllRows);
+}
+
+void ScreenCommands::presentRows(const CellScreen& screen, CursorState cursor,
+                                 std::uint32_t changedRows) {
+  const bool covered = overlay_.up();
+  if (!overlay_.gameShows(screen, cursor)) return;
+  // After a command's picture the display last showed that one, not the
+  // game's: any row may differ.
+  display_.presentRows(screen, cursor, covered ? CellScreen::kAllRows : changedRows);
 }
 
 void ScreenCommands::show() {
-  display_.present(commandScreen_->screen(), commandScreen_->cursor());
+  display_.present(overlay_.text().screen(), overlay_.text().cursor());
+}
+
+void ScreenCommands::clear() {
+  overlay_.text().clear();
+  show();
 }
 
 void ScreenCommands::print(std::string_view text) {
-  int bellsBefore = commandScreen_->bells();
-  commandScreen_->write(text);
-  for (int i = commandScreen_->bells(); i > bellsBefore; --i) display_.bell();
+  TextScreen& screen = overlay_.text();
+  int bellsBefore = screen.bells();
+  screen.write(text);
+  for (int i = screen.bells(); i > bellsBefore; --i) display_.bell();
   show();
   std::string_view line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (hooks_.shown && !line.empty()) hooks_.shown(line);
 }
 
+std::optional<std::string> ScreenCommands::readHelp() {
+  return hooks_.readHelp ? hooks_.readHelp() : readHelpDocument();
+}
+
+void ScreenCommands::page(std::string_view document) {
+  pageDocument(document, overlay_.text(), PagerIo{display_, keys_, clock_, hooks_});
+}
+
 CommandRunner::Result ScreenCommands::run(const std::string& commandLine) {
-  // A command that follows another goes on where that one left off; otherwise
-  // it starts on the game's screen at the game's cursor.
-  if (!commandScreen_) commandScreen_.emplace(gameScreen_, gameCursor_);
-  StandInCommand command = parseStandIn(commandLine);
-  switch (command.kind) {
-    case StandIn::Smile:
-      // The batch file only resets the colours, and ours are always plain.
-      break;
-    case StandIn::EraseSmile:
-      ::unlink("smile.bat");
-      break;
-    case StandIn::Cls:
-      commandScreen_->clear();
-      show();
-      break;
-    case StandIn::TypeHelp:
-      if (std::optional<std::string> doc =
-              hooks_.readHelp ? hooks_.readHelp() : readHelpDocument()) {
-        pageDocument(*doc, *commandScreen_, PagerIo{display_, keys_, clock_, hooks_});
-      } else {
-        print(errno == ENOENT || errno == ENOTDIR ? "File not found - reelix.doc\r\n"
-                                                  : "Access denied - reelix.doc\r\n");
-      }
-      break;
-    case StandIn::Echo:
-      print(command.echoText + "\r\n");
-      break;
-    case StandIn::Other:
-      print("Bad command or file name\r\n");
-      break;
-  }
+  overlay_.beginCommand();
+  runStandIn(commandLine, *this);
   return Result::Ran;
 }
 

@@ -1,6 +1,7 @@
 // The game's own commands: the command interpreter and the pager, for hosts that have none.
 // The interpreter stands in for the PC's where there is none (a window, a web
-// page), and the pager shows the help document there a page at a time.
+// page, a terminal without COMSPEC), and the pager shows the help document
+// there a page at a time.
 //
 // Everything here works on an 80 x 25 cell screen and reaches the machine only
 // through the Display, KeySource and Clock interfaces, so any host can use it:
@@ -13,8 +14,9 @@
 // as the PC's command interpreter writes on the game's screen. While the game
 // shows nothing new after a command, the command's picture stays up.
 //
-// A terminal host that only needs the pager (its own pager could not start)
-// can call pageDocument with a TextScreen of its own.
+// A host that writes the stand-ins' output itself (a terminal, whose pager
+// programs write on the screen too) calls runStandIn with a StandInScreen of
+// its own, and keeps what it shows in a CommandOverlay.
 #pragma once
 
 #include <cstdint>
@@ -98,16 +100,64 @@ struct StandInCommand {
 };
 StandInCommand parseStandIn(const std::string& commandLine);
 
-// The command interpreter on a cell screen: "smile" and "erase smile.bat"
-// (the batch file is removed), "cls", "type reelix.doc|more" (the help
-// document of the current folder through pageDocument), "echo ...", and
-// "Bad command or file name" for anything else.
-class ScreenCommands final : public CommandRunner, public Display {
+// Where the stand-ins show what they do: a host's screen as a command
+// interpreter writes on it.
+class StandInScreen {
+ public:
+  virtual ~StandInScreen() = default;
+  // Blanks the screen; the cursor goes to the top left corner.
+  virtual void clear() = 0;
+  // Code-page-437 text from the cursor on, as TextScreen::write takes it.
+  virtual void print(std::string_view cp437) = 0;
+  // Shows the document a page at a time (pageDocument).
+  virtual void page(std::string_view cp437Document) = 0;
+  // Shows the file a page at a time with a pager of the host's own (a
+  // program); false when the host has none that can start.
+  virtual bool pageFile(const char* /*name*/) { return false; }
+  // The help document reelix.doc: its bytes, or nothing with errno saying why
+  // (readHelpDocument unless the host keeps it elsewhere).
+  virtual std::optional<std::string> readHelp();
+};
+
+// The command interpreter for a host that has none: "smile" (the batch file
+// only sets the prompt's colours, and the stand-ins' are always plain),
+// "erase smile.bat" (the batch file is removed), "cls", "type
+// reelix.doc|more" (the help document of the current folder, a page at a
+// time), "echo ...", and "Bad command or file name" for anything else.
+void runStandIn(const std::string& commandLine, StandInScreen& screen);
+
+// What a command shows over the game's picture: its output starts on that
+// picture at the game's cursor, or where the command before it left off, and
+// stays up until the game shows something new.
+class CommandOverlay {
+ public:
+  // The game's picture, told at every present: false while a command's output
+  // is up and this is the picture it covers (the output stays on the screen).
+  bool gameShows(const CellScreen& screen, CursorState cursor);
+  // A command starts: its output goes on this text screen.
+  TextScreen& beginCommand();
+  // A command's output is on the screen.
+  bool up() const { return text_.has_value(); }
+  // The output, while up.
+  TextScreen& text() { return *text_; }
+  const TextScreen& text() const { return *text_; }
+
+ private:
+  CellScreen game_;
+  CursorState gameCursor_;
+  std::optional<TextScreen> text_;
+};
+
+// The command interpreter on a cell screen: the stand-ins (runStandIn), their
+// output drawn over the game's picture on the host's display.
+class ScreenCommands final : public CommandRunner, public Display, private StandInScreen {
  public:
   ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerHooks hooks = {});
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;
+  void presentRows(const CellScreen& screen, CursorState cursor,
+                   std::uint32_t changedRows) override;
   void bell() override { display_.bell(); }
   bool interactive() const override { return display_.interactive(); }
   void offerKeys(const KeyOffer& offer) override { display_.offerKeys(offer); }
@@ -116,17 +166,18 @@ class ScreenCommands final : public CommandRunner, public Display {
   Result run(const std::string& commandLine) override;
 
  private:
-  void print(std::string_view text);
+  // StandInScreen
+  void clear() override;
+  void print(std::string_view text) override;
+  void page(std::string_view document) override;
+  std::optional<std::string> readHelp() override;
   void show();
 
   Display& display_;
   KeySource& keys_;
   Clock& clock_;
   PagerHooks hooks_;
-  CellScreen gameScreen_;
-  CursorState gameCursor_;
-  // The command screen while the game has shown nothing new since.
-  std::optional<TextScreen> commandScreen_;
+  CommandOverlay overlay_;
 };
 
 }  // namespace reelix

@@ -151,13 +151,18 @@ TEST(StandInTest, RecognisesTheGamesCommandLines) {
 struct Frames final : Display {
   explicit Frames(HeadlessHost& h) : host(h) {}
   void present(const CellScreen& s, CursorState c) override {
+    presentRows(s, c, CellScreen::kAllRows);
+  }
+  void presentRows(const CellScreen& s, CursorState c, std::uint32_t rows) override {
     shown.push_back(s);
-    host.present(s, c);
+    changedRows.push_back(rows);
+    host.presentRows(s, c, rows);
   }
   void bell() override { host.bell(); }
   bool interactive() const override { return true; }
   HeadlessHost& host;
   std::vector<CellScreen> shown;
+  std::vector<std::uint32_t> changedRows;
 };
 
 // The stand-in commands between a console and the headless host, in a
@@ -215,6 +220,24 @@ TEST_F(ScreenCommandsTest, MissingDocumentUnknownCommandAndTheBatchFile) {
   std::filesystem::create_directory("reelix.doc");
   console.runCommand("type reelix.doc|more");
   EXPECT_EQ(row(5), "Access denied - reelix.doc");
+}
+
+TEST_F(ScreenCommandsTest, TheRowsThatChangedArePassedOnAndAllOfThemAfterACommand) {
+  console.printText(kScreen, "first", false);
+  console.flush();
+  console.moveCursor(7, 1);
+  console.printText(kScreen, "row seven", false);
+  console.flush();
+  EXPECT_EQ(frames.changedRows.back(), CellScreen::rowBit(7));
+  console.runCommand("echo over the game");
+  console.moveCursor(9, 1);
+  console.printText(kScreen, "row nine", false);
+  console.flush();
+  // The display showed the command's picture last: every row is drawn again.
+  EXPECT_EQ(frames.changedRows.back(), CellScreen::kAllRows);
+  EXPECT_EQ(row(7), "row seven");
+  EXPECT_EQ(row(9), "row nine");
+  EXPECT_EQ(h.presented().text().find("over the game"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The game in its own window under Xvfb, played as a player would with
 # xdotool: the door, a quarter machine, $5, the keyboard, a round, Escape, E.
-# At each stop a screenshot of the window is compared, pixel for pixel, with
-# the pixel screen's drawing of the cells the window was given, scaled as the
-# window shows it. Started from an empty folder, the game plays in the casino
+# What the window shows is read from screenshots, its cells read back from its
+# pixels. At each stop the window shows exactly the pixel screen's drawing of
+# those cells, scaled as the window shows it, and at the door and the coin
+# prompt the cells are the headless host's after the same keys (but for the
+# reels, which the clock sets). Started from an empty folder, the game plays in the casino
 # folder, made on first use with the samples; it ends with status 0. Then the
 # display goes away under a second game (its client killed): that game ends as
 # on a hang-up, with a note and its speech command ended. A video driver that
@@ -50,7 +52,6 @@ trap 'kill $game 2>/dev/null || true; kill $xvfb 2>/dev/null || true; e2e_cleanu
 
 mkdir -p "$work/home" "$work/empty"
 export HOME=$work/home XDG_DATA_HOME=$work/data REELIX_AUDIO=none REELIX_SPEECH=
-export REELIX_WINDOW_CELLS=$work/cells
 casino=$XDG_DATA_HOME/reelix
 cd "$work/empty"
 "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
@@ -71,8 +72,18 @@ if command -v xprop >/dev/null 2>&1; then
   [[ $icon == "_NET_WM_ICON = 64, 64$want" ]] || fail "the window's icon is not the menu's"
 fi
 
-cells_text() { "$check" text "$REELIX_WINDOW_CELLS" 2>/dev/null; }
-# wait_cells TEXT: until the window has been given a screen with the text.
+# shot: a screenshot of the display in $work/shot.rgb, and the window's place
+# in it as X,Y,W,H in $place.
+place=
+shot() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
+  place=$(awk -F= '/^[XY]=/ { p = p $2 "," } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 }
+    END { print p w "," h }' <<<"$geometry")
+  import -window root -depth 8 "rgb:$work/shot.rgb"
+}
+cells_text() { shot && "$check" text "$work/shot.rgb" 1600 1200 "$place" 2>/dev/null; }
+# wait_cells TEXT: until the window shows a screen with the text.
 cells_show() { cells_text | grep -F -- "$1" >/dev/null; }
 wait_cells() {
   wait_until 20 cells_show "$1" ||
@@ -98,36 +109,34 @@ money() {
   typed 5
   press Return
 }
-# same_picture WHAT: a screenshot of the window shows the cells exactly; a
-# shot taken while the window was being drawn, or before it was, is taken
-# again.
+# same_picture WHAT [KEYS SKIP]: a screenshot of the window shows the drawing
+# of its cells exactly, and, with KEYS, the cells are the headless host's after
+# those keys but for the rows in SKIP; a shot taken while the window was being
+# drawn is taken again.
 shot_shows_cells() {
-  cp "$REELIX_WINDOW_CELLS" "$work/cells.shot"
-  import -window root -depth 8 "rgb:$work/shot.rgb"
-  cmp -s "$REELIX_WINDOW_CELLS" "$work/cells.shot" || return 1
-  "$check" compare "$work/cells.shot" "$work/shot.rgb" 1600 1200 "$x" "$y" "$w" "$h" \
-    2>"$work/check.txt"
+  shot || return 1
+  "$check" compare "$work/shot.rgb" 1600 1200 "$place" 2>"$work/check.txt" || return 1
+  [[ $# == 0 ]] ||
+    "$check" reference "$casino/sltwheel.dat" "$1" "$2" "$work/shot.rgb" 1600 1200 "$place" \
+      2>"$work/check.txt"
 }
 same_picture() {
-  local geometry x y w h
-  geometry=$(xdotool getwindowgeometry --shell "$window")
-  x=$(sed -n 's/^X=//p' <<<"$geometry")
-  y=$(sed -n 's/^Y=//p' <<<"$geometry")
-  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-  h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  local what=$1
+  shift
   : >"$work/check.txt"
-  wait_until 5 shot_shows_cells ||
-    fail "$1: the window does not show its cells: $(cat "$work/check.txt")"
-  echo "$1: the window shows the cells (${w}x${h})"
+  wait_until 5 shot_shows_cells "$@" ||
+    fail "$what: the window does not show its cells: $(cat "$work/check.txt")"
+  echo "$what: the window shows the cells (x,y,w,h: $place)"
 }
 
 wait_cells "Welcome to my favorite casino"
 wait_cells "or press M for more information"
-same_picture "the door"
+same_picture "the door" '' -
 answer "or press M for more information" "how much money did you bring" typed q
 answer "how much money did you bring" "Press #1 for keyboard" money
 answer "Press #1 for keyboard" "Press Enter to insert coin" typed 1
-same_picture "the coin prompt"
+# The reels stop where the clock sets them: rows 5, 7 and 9 show them.
+same_picture "the coin prompt" 'q5\r1' 5,7,9
 answer "Press Enter to insert coin" "Press Enter to pull the arm" press Return
 answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
 same_picture "after a round"
@@ -156,11 +165,12 @@ cmp -s "$casino/reelix.doc" "$src/data/reelix.doc" || fail "no sample help docum
 # speech command it started (one that never ends by itself) is ended too.
 printf '#!/bin/sh\necho $$ >%q\nexec sleep 600\n' "$work/speech.pid" >"$work/speaker"
 chmod +x "$work/speaker"
-rm -f "$REELIX_WINDOW_CELLS"
 REELIX_SPEECH="command:$work/speaker" "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
+window=
+wait_until 10 window_found || true
+[[ -n $window ]] || fail "no second window: $(cat "$work/err.txt")"
 wait_cells "or press M for more information"
-window=$(xdotool search --name '^Reelix$' | head -1)
 [[ -s $work/speech.pid ]] || fail "the speech command did not start: $(cat "$work/err.txt")"
 xdotool windowkill "$window"
 wait_until 10 game_gone || true

@@ -1,7 +1,8 @@
 #include "devices/sdl/sdl_joystick.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "console/steady_clock.h"
 
 namespace reelix {
 
@@ -179,9 +180,7 @@ std::optional<int> SdlJoystick::axisNow() const {
 
 std::optional<int> SdlJoystick::readStickY() {
   pump();
-  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
+  const std::int64_t now = steadyNowNs() / 1'000'000;
   if (now - lastReadMs_ > kReadingGapMs) moves_.count = 0;
   lastReadMs_ = now;
   const Device& a = slots_[0];

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "devices/sdl/sdl_library.h"
@@ -32,12 +31,6 @@ void quietAlsa() {
 }
 
 }  // namespace
-
-std::int64_t steadyNowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 SdlSpeaker::SdlSpeaker(Clock& clock, Options options) : clock_(clock) {
   double v = std::clamp(options.volume, 0, 100) / 100.0;

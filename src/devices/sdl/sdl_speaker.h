@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/steady_clock.h"
 #include "devices/sdl/spsc_queue.h"
 #include "devices/sdl/square_renderer.h"
 
@@ -133,9 +134,5 @@ class SdlSpeaker final : public Speaker {
   PlaceHook placeHook_ = nullptr;
   void* placeUser_ = nullptr;
 };
-
-// Monotonic nanoseconds of std::chrono::steady_clock, the time base that the
-// audio callback publishes its progress in.
-std::int64_t steadyNowNs();
 
 }  // namespace reelix

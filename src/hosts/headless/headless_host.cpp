@@ -1,7 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
-#include <unistd.h>
-
+#include "commands/pager.h"
 #include "console/pc_clock.h"
 
 namespace reelix {
@@ -143,10 +142,24 @@ void HeadlessHost::tone(double frequencyHz, std::int64_t startNs, std::int64_t e
   tones.push_back({frequencyHz, startNs, endNs});
 }
 
+namespace {
+
+// The stand-ins' effects on files, with nothing shown.
+class NothingShown final : public StandInScreen {
+ public:
+  void clear() override {}
+  void print(std::string_view) override {}
+  void page(std::string_view) override {}
+  bool pageFile(const char*) override { return true; }
+};
+
+}  // namespace
+
 CommandRunner::Result HeadlessHost::run(const std::string& commandLine) {
   commands.push_back(commandLine);
   if (commandHandler) return commandHandler(commandLine);
-  if (commandLine == "erase smile.bat") ::unlink("smile.bat");
+  NothingShown screen;
+  runStandIn(commandLine, screen);
   return Result::Ran;
 }
 

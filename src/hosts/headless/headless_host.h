@@ -88,7 +88,8 @@ class HeadlessHost final : public Display,
   std::string consoleText;
   // The console-device text between two waits of the game.
   std::vector<std::string> utterances;
-  // Replaces the built-in stand-ins for command lines when set.
+  // Replaces the game's own stand-ins for command lines (which show nothing
+  // here) when set.
   std::function<CommandRunner::Result(const std::string&)> commandHandler;
   // Fails the run when the virtual clock goes past this (a runaway loop).
   std::int64_t timeLimitNs = 48LL * 3600 * 1'000'000'000;

@@ -8,10 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-
-#include "commands/pager.h"
 
 namespace reelix {
 namespace {
@@ -92,62 +88,43 @@ CommandRunner::Result runExternal(const std::vector<std::string>& argv, int* exi
 
 CommandRunner::Result TerminalCommands::run(const std::string& commandLine) {
   terminal_.beginCommand();
-  Result result;
+  Result result = Result::Ran;
   if (const char* comspec = std::getenv("COMSPEC"); comspec != nullptr && *comspec != '\0') {
     result = runExternal({comspec, "/C", commandLine});
   } else {
-    result = standIn(commandLine);
+    runStandIn(commandLine, *this);
   }
   terminal_.endCommand();
   return result;
 }
 
-CommandRunner::Result TerminalCommands::standIn(const std::string& commandLine) {
-  StandInCommand command = parseStandIn(commandLine);
-  switch (command.kind) {
-    case StandIn::Smile:
-      // The batch file sets the prompt to "ESC [0m": the terminal's colours reset.
-      terminal_.writeOut("\x1b[0m");
-      break;
-    case StandIn::EraseSmile:
-      ::unlink("smile.bat");
-      break;
-    case StandIn::Cls:
-      terminal_.standInClear();
-      break;
-    case StandIn::TypeHelp:
-      typeHelp();
-      break;
-    case StandIn::Echo:
-      terminal_.standInText(command.echoText + "\r\n");
-      break;
-    case StandIn::Other:
-      break;
-  }
-  return Result::Ran;
+void TerminalCommands::clear() {
+  terminal_.standInClear();
 }
 
-void TerminalCommands::typeHelp() {
+void TerminalCommands::print(std::string_view cp437) {
+  terminal_.standInText(cp437);
+}
+
+bool TerminalCommands::pageFile(const char* name) {
   // The player's pager, else more; a shell that finds no such program says so
   // with status 127 (126: found, but it cannot run).
   std::vector<std::string> argv = pagerCommand(std::getenv("PAGER"));
-  argv.emplace_back("reelix.doc");
+  argv.emplace_back(name);
   int status = 0;
   Result r = runExternal(argv, &status);
   const bool viaShell = argv[0] == "sh";
   if (r == Result::CannotStart || (viaShell && (status == 126 || status == 127)))
-    r = runExternal({"more", "reelix.doc"});
-  if (r != Result::CannotStart) return;
-  // Neither could start: the game pages the document itself.
-  std::ifstream in("reelix.doc", std::ios::binary);
-  if (!in) {
-    terminal_.standInText("File not found - reelix.doc\r\n");
-    return;
-  }
-  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    r = runExternal({"more", name});
+  return r != Result::CannotStart;
+}
+
+void TerminalCommands::page(std::string_view document) {
+  // Neither pager could start: the game pages the document itself, with the
+  // terminal the game's while it does.
   TextScreen screen = terminal_.commandScreen();
   terminal_.endCommand();
-  pageDocument(doc, screen, PagerIo{terminal_, terminal_, terminal_, {}});
+  pageDocument(document, screen, PagerIo{terminal_, terminal_, terminal_, {}});
   terminal_.beginCommand();
 }
 

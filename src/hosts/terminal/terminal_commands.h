@@ -6,20 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "commands/pager.h"
 #include "console/host.h"
 #include "hosts/terminal/terminal_host.h"
 
 namespace reelix {
 
-class TerminalCommands final : public CommandRunner {
+class TerminalCommands final : public CommandRunner, private StandInScreen {
  public:
   explicit TerminalCommands(TerminalHost& terminal) : terminal_(terminal) {}
   Result run(const std::string& commandLine) override;
 
  private:
-  Result standIn(const std::string& commandLine);
-  // "type reelix.doc|more": the player's pager, more, or the game's own.
-  void typeHelp();
+  // StandInScreen: the stand-ins write straight to the terminal, where a
+  // pager program writes too.
+  void clear() override;
+  void print(std::string_view cp437) override;
+  void page(std::string_view document) override;
+  // "type reelix.doc|more": the player's pager, else more.
+  bool pageFile(const char* name) override;
   TerminalHost& terminal_;
 };
 

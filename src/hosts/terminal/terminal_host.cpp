@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "console/pc_clock.h"
+#include "console/steady_clock.h"
 #include "hosts/terminal/terminal_signals.h"
 
 namespace reelix {
@@ -29,12 +30,6 @@ constexpr std::int64_t kFreshLookNs = 1'000'000;
 // How many sleeps in a row may end "interrupted" with no signal of ours seen
 // before the kernel's sleep in the epoll set counts as refused.
 constexpr int kBareInterruptsAllowed = 16;
-
-std::int64_t nowNs(clockid_t id) {
-  timespec ts{};
-  ::clock_gettime(id, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Standard streams the player closed read and write nothing (/dev/null), so
 // that nothing the game opens lands on them; the commands get the terminal in
@@ -159,7 +154,7 @@ bool TerminalHost::interactive() const {
 }
 
 std::int64_t TerminalHost::monotonicNs() {
-  return nowNs(CLOCK_MONOTONIC);
+  return steadyNowNs();
 }
 
 std::int64_t TerminalHost::timeOfDayNs() {
@@ -167,7 +162,7 @@ std::int64_t TerminalHost::timeOfDayNs() {
 }
 
 bool TerminalHost::blinkOn() const {
-  return (nowNs(CLOCK_MONOTONIC) / FrameWriter::kBlinkPhaseNs) % 2 == 0;
+  return (steadyNowNs() / FrameWriter::kBlinkPhaseNs) % 2 == 0;
 }
 
 void TerminalHost::pump(std::int64_t timeoutNs) {
@@ -272,7 +267,7 @@ void TerminalHost::handleSignals() {
   if (again && !inCommand_) {
     noticeShown_ = false;
     writer_.invalidate();
-    if (afterCommand_) {
+    if (overlay_.up()) {
       drawCommandScreen();
     } else {
       draw();
@@ -291,7 +286,7 @@ void TerminalHost::showNotice() {
 }
 
 void TerminalHost::draw() {
-  if (!haveModel_ || inCommand_ || afterCommand_) return;
+  if (!haveModel_ || inCommand_ || overlay_.up()) return;
   if (!bigEnough()) {
     showNotice();
     return;
@@ -308,29 +303,25 @@ void TerminalHost::drawCommandScreen() {
     return;
   }
   std::string out =
-      writer_.frame(commandScreen_.screen(), commandScreen_.cursor(), blinkOn(), rows_);
+      writer_.frame(overlay_.text().screen(), overlay_.text().cursor(), blinkOn(), rows_);
   if (!out.empty()) writeOut(out);
 }
 
 void TerminalHost::standInText(std::string_view cp437) {
-  commandScreen_.write(cp437);
+  overlay_.text().write(cp437);
   writeOut(cp437);
 }
 
 void TerminalHost::standInClear() {
-  commandScreen_.clear();
+  overlay_.text().clear();
   writeOut("\x1b[0m\x1b[H\x1b[2J");
 }
 
 void TerminalHost::present(const CellScreen& screen, CursorState cursor) {
-  if (afterCommand_) {
-    // The command's output stays until the game shows something new.
-    if (screen == model_ && cursor.row == cursor_.row && cursor.col == cursor_.col &&
-        cursor.visible == cursor_.visible)
-      return;
-    afterCommand_ = false;
-    writer_.invalidate();
-  }
+  // A command's output stays until the game shows something new.
+  const bool covered = overlay_.up();
+  if (!overlay_.gameShows(screen, cursor)) return;
+  if (covered) writer_.invalidate();
   model_ = screen;
   cursor_ = cursor;
   haveModel_ = true;
@@ -384,8 +375,8 @@ void TerminalHost::beginCommand() {
   std::string out = "\x1b[0m";
   // A command that follows another one goes on where that one left the
   // cursor, as on the PC; otherwise it starts at the game's cursor.
-  if (!afterCommand_) {
-    commandScreen_ = TextScreen(model_, cursor_);
+  if (!overlay_.up()) {
+    overlay_.beginCommand();
     int row = std::clamp(cursor_.row, 1, std::max(1, std::min(rows_, 25)));
     int col = std::clamp(cursor_.col, 1, 80);
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
@@ -410,7 +401,6 @@ void TerminalHost::endCommand() {
   g.resumed = 0;
   g.inCommand = 0;
   inCommand_ = false;
-  afterCommand_ = true;
   writer_.invalidate();
   writeOut(cursor_.visible ? settings_.caps.showCursor : settings_.caps.hideCursor);
 }

@@ -75,7 +75,7 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   void standInText(std::string_view cp437);
   void standInClear();
   // The screen as the stand-ins left it (the game's, with their text on it).
-  const TextScreen& commandScreen() const { return commandScreen_; }
+  const TextScreen& commandScreen() const { return overlay_.text(); }
 
  private:
   TerminalHost(int fd, TerminalSettings settings);
@@ -100,10 +100,9 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   bool haveModel_ = false;
   bool modelBlinks_ = false;  // some cell blinks, drawn in software
   bool drawnBlinkOn_ = true;
-  // A command's output is on the screen; the model it covers is kept.
-  bool afterCommand_ = false;
   bool inCommand_ = false;
-  TextScreen commandScreen_;
+  // A command's output, kept while it is on the screen over the model.
+  CommandOverlay overlay_;
   bool noticeShown_ = false;
   int rows_ = 25;
   int cols_ = 80;

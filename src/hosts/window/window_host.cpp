@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "console/pc_clock.h"
+#include "console/steady_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
 #include "platform/helper_groups.h"
@@ -25,12 +26,6 @@ constexpr std::int64_t kBellNs = 250'000'000;
 // SDL's events of joysticks and game controllers, left to their owner.
 constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
 constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
-
-std::int64_t steadyNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 // Video drivers that draw nowhere: the player would face nothing.
 bool drawsNowhere(const char* driver) {
@@ -93,17 +88,8 @@ void startSize(int& w, int& h) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
-  bool blank = false;
-  SDL_Window* window = openWindow(options, false, blank, error);
-  if (!window) return nullptr;
-  return std::unique_ptr<WindowHost>(new WindowHost(window, options, blank));
-}
-
-SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllowed, bool& blank,
-                                   std::string& error) {
+// Opens SDL's video and the window.
+SDL_Window* openWindow(const WindowOptions& options, std::string& error) {
   if (!sdlLibrary()) {
     error = "no window: " + sdlLibraryError();
     return nullptr;
@@ -124,19 +110,18 @@ SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllow
     return nullptr;
   }
   // Without a display SDL may still start a driver of its own; it counts only
-  // when asked for, and one that draws nowhere not even then (but for tests).
+  // when asked for, and one that draws nowhere not even then.
   const char* driver = sdlLibrary()->GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool askedFor = driver && asked && std::strstr(asked, driver);
-  blank = driver && drawsNowhere(driver);
-  if (blank && askedFor && !blankAllowed) {
+  if (driver && drawsNowhere(driver) && askedFor) {
     error = std::string("no window: SDL's ") + driver +
             " video driver shows no window (SDL_VIDEODRIVER=" + asked + ")";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 &&
-                  !askedFor && !(blank && blankAllowed))) {
+  if (!driver ||
+      (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 && !askedFor)) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
@@ -174,39 +159,17 @@ SDL_Window* WindowHost::openWindow(const WindowOptions& options, bool blankAllow
   return window;
 }
 
-void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor) {
-  std::string bytes;
-  for (int r = 1; r <= CellScreen::kRows; ++r)
-    for (int c = 1; c <= CellScreen::kCols; ++c) {
-      bytes += static_cast<char>(cells.at(r, c).ch);
-      bytes += static_cast<char>(cells.at(r, c).attr);
-    }
-  bytes += static_cast<char>(cursor.row);
-  bytes += static_cast<char>(cursor.col);
-  bytes += static_cast<char>(cursor.visible ? 1 : 0);
-  const std::string partial = path + ".new";
-  if (std::FILE* f = std::fopen(partial.c_str(), "wb")) {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) == 0 && written) std::rename(partial.c_str(), path.c_str());
-  }
+}  // namespace
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options, std::string& error) {
+  SDL_Window* window = openWindow(options, error);
+  if (!window) return nullptr;
+  return std::make_unique<WindowHost>(window);
 }
 
-bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char bytes[CellScreen::kRows * CellScreen::kCols * 2 + 3];
-  const bool whole = std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
-  std::fclose(f);
-  if (!whole) return false;
-  const unsigned char* p = bytes;
-  for (int r = 1; r <= CellScreen::kRows; ++r)
-    for (int c = 1; c <= CellScreen::kCols; ++c, p += 2) cells.at(r, c) = Cell{p[0], p[1]};
-  cursor = CursorState{p[0], p[1], p[2] != 0};
-  return true;
-}
-
-WindowHost::WindowHost(SDL_Window* window, const WindowOptions& options, bool blank)
-    : window_(window), cellsFile_(options.cellsFile), blank_(blank) {
+WindowHost::WindowHost(SDL_Window* window) : window_(window) {
+  const char* driver = sdlLibrary()->GetCurrentVideoDriver();
+  blank_ = driver && drawsNowhere(driver);
   sdlLibrary()->StartTextInput();
   resized();
 }
@@ -292,7 +255,7 @@ void WindowHost::draw(bool whole) {
   if (closed_ || xConnectionLost || !presented_) return;
   whole = whole || wholePending_;
   const std::vector<PixelRect>& changed =
-      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNs()));
+      picture_.update(cells_, cursor_, vga::blinkPhaseAt(steadyNowNs()));
   if (!whole && changed.empty()) return;
   SDL_Surface* surface = sdlLibrary()->GetWindowSurface(window_);
   if (!surface || surface->w != frameW_ || surface->h != frameH_) {
@@ -360,7 +323,6 @@ void WindowHost::draw(bool whole) {
   sdlLibrary()->UpdateWindowSurfaceRects(window_, updates_.data(),
                                          static_cast<int>(updates_.size()));
   wholePending_ = false;
-  ++draws_;
 }
 
 void WindowHost::present(const CellScreen& screen, CursorState cursor) {
@@ -370,7 +332,6 @@ void WindowHost::present(const CellScreen& screen, CursorState cursor) {
   presented_ = true;
   pump();
   draw(false);
-  if (!cellsFile_.empty()) writeCellsFile(cellsFile_, cells_, cursor_);
 }
 
 void WindowHost::bell() {
@@ -441,7 +402,7 @@ std::optional<std::string> WindowHost::pollKey() {
 // ---------------------------------------------------------------- clock
 
 std::int64_t WindowHost::monotonicNs() {
-  return steadyNs();
+  return steadyNowNs();
 }
 
 std::int64_t WindowHost::timeOfDayNs() {

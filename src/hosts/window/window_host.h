@@ -30,25 +30,20 @@ namespace reelix {
 struct WindowOptions {
   bool fullScreen = false;
   std::string title = "Reelix";
-  // When set, every picture's cells and cursor are written to this file (see
-  // writeCellsFile), for tests that compare the window with what it was given.
-  std::string cellsFile;
   // The window's icon for the task bar: iconSize x iconSize pixels of red,
   // green, blue and alpha bytes, row by row (none when empty).
   std::vector<std::uint8_t> icon;
   int iconSize = 0;
 };
 
-// The cells file: 2000 cells of character and attribute bytes, row by row,
-// then the cursor's row, column and visibility, one byte each. Replaced whole.
-void writeCellsFile(const std::string& path, const CellScreen& cells, CursorState cursor);
-bool readCellsFile(const std::string& path, CellScreen& cells, CursorState& cursor);
-
-class WindowHost : public Display, public KeySource, public Clock {
+class WindowHost final : public Display, public KeySource, public Clock {
  public:
   // Opens the window (SDL's video). Without a display, or with a video driver
   // that draws nowhere, returns nothing and says why.
   static std::unique_ptr<WindowHost> open(const WindowOptions& options, std::string& error);
+  // Draws into a window already open on SDL's video, which the host closes,
+  // and SDL's video with it.
+  explicit WindowHost(SDL_Window* window);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -76,14 +71,7 @@ class WindowHost : public Display, public KeySource, public Clock {
   std::int64_t timeOfDayNs() override;
   void sleepUntil(std::int64_t monotonicDeadlineNs, bool wakeOnKey) override;
 
- protected:
-  // Opens SDL's video and the window; a driver that draws nowhere (blank) is
-  // taken only when blankAllowed (tests look at the window through one).
-  static SDL_Window* openWindow(const WindowOptions& options, bool blankAllowed, bool& blank,
-                                std::string& error);
-  WindowHost(SDL_Window* window, const WindowOptions& options, bool blank);
-
-  // What a test's subclass looks at.
+ private:
   SDL_Window* window_;
   // The scaled picture, when it cannot be drawn straight into the window's
   // own pixels (a layout other than four bytes of red, green and blue).
@@ -93,9 +81,7 @@ class WindowHost : public Display, public KeySource, public Clock {
   bool swapRedBlue_ = false;
   int frameW_ = 0;
   int frameH_ = 0;
-  int draws_ = 0;
 
- private:
   void pump();
   void handle(const SDL_Event& event);
   void resized();
@@ -117,13 +103,12 @@ class WindowHost : public Display, public KeySource, public Clock {
   Speaker* bellSpeaker_ = nullptr;
   std::function<void()> deviceEvents_;
   std::string fatalNote_;
-  std::string cellsFile_;
   bool presented_ = false;
   // The whole window is drawn next (it was resized).
   bool wholePending_ = true;
   bool closed_ = false;
-  // The video driver draws nowhere (tests only).
-  bool blank_;
+  // The video driver draws nowhere: nothing from outside comes.
+  bool blank_ = false;
 };
 
 }  // namespace reelix

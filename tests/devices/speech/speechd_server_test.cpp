@@ -147,15 +147,18 @@ TEST_F(PrivateSpeechd, AServerThatDiesStopsTheSpeechNotTheGame) {
   int status;
   waitpid(server_, &status, 0);
   server_ = -1;
+  // The next utterance finds the server gone. A key taken at once would cancel
+  // it before the worker sends it, so the game's key comes after the refusal.
+  sink->write("Lemon\r\n");
+  sink->gameWaits();
   std::string note;
-  for (int i = 0; i < 1000 && note.empty(); ++i) {
-    sink->write("Lemon\r\n");
-    sink->gameWaits();
-    sink->keyTaken();
-    std::this_thread::sleep_for(10ms);
-    note = sink->note();
-  }
+  while ((note = sink->note()).empty()) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(note, "reelix: speech-dispatcher refused to speak; speech stopped");
+  // The game goes on: more text and keys find the speech stopped, at once.
+  sink->write("Bar\r\n");
+  sink->gameWaits();
+  sink->keyTaken();
+  EXPECT_EQ(sink->note(), note);
 }
 
 TEST_F(PrivateSpeechd, AnAddressThatLeadsNowhereIsNotedAtOnce) {

@@ -5,78 +5,139 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "devices/sdl/sdl_library.h"
 #include "pixel/vga.h"
 
 namespace reelix {
 namespace {
 
-// The window host as the tests see it: on a video driver that draws nowhere,
-// with the window's size, its pixels as last drawn and the number of draws.
-class TestWindowHost final : public WindowHost {
- public:
-  static std::unique_ptr<TestWindowHost> open(std::string& error) {
-    bool blank = false;
-    SDL_Window* window = openWindow(WindowOptions{}, true, blank, error);
-    if (!window) return nullptr;
-    return std::unique_ptr<TestWindowHost>(new TestWindowHost(window, blank));
-  }
-  int frameWidth() const { return frameW_; }
-  int frameHeight() const { return frameH_; }
-  int draws() const { return draws_; }
-  // One pixel of the window as last drawn, 0xRRGGBB.
-  std::uint32_t shownPixel(int x, int y) const {
-    std::uint8_t b[4] = {};
-    if (direct_) {
-      SDL_Surface* surface = SDL_GetWindowSurface(window_);
-      if (!surface) return 0;
-      std::memcpy(b, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4,
-                  4);
-      if (swapRedBlue_) std::swap(b[0], b[2]);
-    } else {
-      std::memcpy(b, &frame_[static_cast<std::size_t>(y) * frameW_ + x], 4);
-    }
-    return static_cast<std::uint32_t>(b[0]) << 16 | b[1] << 8 | b[2];
-  }
-
- private:
-  TestWindowHost(SDL_Window* window, bool blank) : WindowHost(window, WindowOptions{}, blank) {}
+// The frames SDL's offscreen video driver saves, one BMP file for each update
+// of the window's surface, in the folder it runs in.
+struct SavedFrames {
+  int count = 0;
+  std::filesystem::path last;
 };
 
+SavedFrames savedFrames(const std::filesystem::path& dir) {
+  SavedFrames frames;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("SDL_window", 0) != 0) continue;
+    ++frames.count;
+    if (frames.last.empty() || entry.path() > frames.last) frames.last = entry.path();
+  }
+  return frames;
+}
+
+// The pixels of a saved frame, as 0xRRGGBB.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Frame readBmp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(b[at]) | b[at + 1] << 8 | b[at + 2] << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
+  };
+  Frame f;
+  if (b.size() < 54) return f;
+  const std::uint32_t offset = u32(10);
+  const auto height = static_cast<std::int32_t>(u32(22));
+  const int bytes = (b[28] | b[29] << 8) / 8;
+  f.width = static_cast<int>(u32(18));
+  f.height = height < 0 ? -height : height;
+  const std::size_t stride = (static_cast<std::size_t>(f.width) * bytes + 3) / 4 * 4;
+  if (bytes < 3 || b.size() < offset + stride * static_cast<std::size_t>(f.height)) return Frame{};
+  f.pixels.resize(static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height));
+  for (int y = 0; y < f.height; ++y) {
+    const int fileRow = height < 0 ? y : f.height - 1 - y;
+    const unsigned char* row = &b[offset + stride * static_cast<std::size_t>(fileRow)];
+    for (int x = 0; x < f.width; ++x) {
+      const unsigned char* p = row + static_cast<std::size_t>(x) * bytes;
+      f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.width) +
+               static_cast<std::size_t>(x)] =
+          static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    }
+  }
+  return f;
+}
+
+// The window host on SDL's offscreen video driver, in a window the test opens
+// (the game's own opening refuses a driver that draws nowhere), in a folder of
+// its own where the driver saves every frame drawn.
 class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("SDL_VIDEODRIVER");
-    if (old) oldDriver_ = old;
-    hadDriver_ = old != nullptr;
+    home_ = std::filesystem::current_path();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "reelix-window-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+    for (const char* name : {"SDL_VIDEODRIVER", "SDL_VIDEO_OFFSCREEN_SAVE_FRAMES"}) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    std::string error;
-    window_ = TestWindowHost::open(error);
-    ASSERT_TRUE(window_) << error;
+    ::setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
+    const SdlLibrary* sdl = sdlLibrary();
+    ASSERT_TRUE(sdl) << sdlLibraryError();
+    // As the game opens its window: its pixels go straight to the window.
+    sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    ASSERT_EQ(sdl->InitSubSystem(SDL_INIT_VIDEO), 0) << sdl->GetError();
+    SDL_Window* window = sdl->CreateWindow("Reelix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           720, 540, SDL_WINDOW_RESIZABLE);
+    ASSERT_TRUE(window) << sdl->GetError();
+    window_ = std::make_unique<WindowHost>(window);
   }
   void TearDown() override {
     window_.reset();
-    if (hadDriver_) {
-      ::setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
-    } else {
-      ::unsetenv("SDL_VIDEODRIVER");
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name, value->c_str(), 1);
+      } else {
+        ::unsetenv(name);
+      }
     }
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
   }
-  // The window pixel at the centre of the scaled picture pixel (x, y), as 0xRRGGBB.
+  int draws() const { return savedFrames(dir_).count; }
+  // The window pixel at the centre of the scaled picture pixel (x, y) in the
+  // last frame drawn, as 0xRRGGBB.
   std::uint32_t shown(int x, int y) {
-    PictureRect r = pictureRect(window_->frameWidth(), window_->frameHeight());
+    const Frame f = readBmp(savedFrames(dir_).last);
+    if (f.pixels.empty()) return 0xffffffffu;
+    PictureRect r = pictureRect(f.width, f.height);
     const int wx = r.x + (2 * x + 1) * r.w / (2 * 720);
     const int wy = r.y + (2 * y + 1) * r.h / (2 * 400);
-    return window_->shownPixel(wx, wy);
+    return f.at(wx, wy);
   }
   void push(SDL_Event ev) { ASSERT_EQ(SDL_PushEvent(&ev), 1); }
 
-  std::unique_ptr<TestWindowHost> window_;
-  std::string oldDriver_;
-  bool hadDriver_ = false;
+  std::unique_ptr<WindowHost> window_;
+
+ private:
+  std::filesystem::path home_;
+  std::filesystem::path dir_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 TEST_F(WindowHostTest, ShowsTheCellsAndDrawsOnlyWhenThePictureChanges) {
@@ -87,18 +148,18 @@ TEST_F(WindowHostTest, ShowsTheCellsAndDrawsOnlyWhenThePictureChanges) {
   EXPECT_EQ(shown(4, 2 * 16 + 8), 0x00aa00u);
   EXPECT_EQ(shown(39 * 9 + 4, 9 * 16 + 8), 0xaa0000u);
   EXPECT_EQ(shown(100, 100), 0x000000u);
-  const int draws = window_->draws();
+  const int drawn = draws();
   window_->present(cells, CursorState{});
   // Nothing changed and nothing blinks: waiting draws nothing either.
   window_->sleepUntil(window_->monotonicNs() + 300'000'000, false);
-  EXPECT_EQ(window_->draws(), draws);
+  EXPECT_EQ(draws(), drawn);
   cells.at(10, 41) = Cell{0xdb, makeAttr(16 + 14, 1)};  // a blinking yellow block
   window_->present(cells, CursorState{});
-  EXPECT_EQ(window_->draws(), draws + 1);
+  EXPECT_EQ(draws(), drawn + 1);
   // A blink flip every 16 of the VGA's frames: three to five in a second.
   window_->sleepUntil(window_->monotonicNs() + 1'000'000'000, false);
-  EXPECT_GE(window_->draws(), draws + 1 + 3);
-  EXPECT_LE(window_->draws(), draws + 1 + 5);
+  EXPECT_GE(draws(), drawn + 1 + 3);
+  EXPECT_LE(draws(), drawn + 1 + 5);
 }
 
 TEST_F(WindowHostTest, KeysFromEventsAndAWaitThatAKeyEnds) {
