@@ -94,7 +94,9 @@ int Session::play(Host host, PagerHooks pages, std::string& error) {
       outcome_ = name_ + ": the recording could not be written (" + std::strerror(errno) + ")";
     }
   };
-  return playRecorded(host, sink, std::move(pages), error);
+  const int status = playRecorded(host, sink, std::move(pages), error);
+  if (!writeFailed_) outcome_ = "the visit is recorded in " + name_;
+  return status;
 }
 
 int castVisit(const VisitOptions& options) {
