@@ -87,7 +87,8 @@ wait_for 'the replay came to the'
 # Escape stops it.
 clear_shell
 E2E_REDIRECT="--replay $work/visit.rec" run_game
-wait_for "$coin_prompt"
+# The money line stands from the first coin prompt to the summary.
+wait_for 'You now have $'
 keys Escape
 expect_status 0 "the stopped replay"
 wait_for 'the replay was stopped'
