@@ -77,11 +77,12 @@ done
 keys Enter
 wait_for '$'
 
-# In the terminal at the game's pace, to the summary and the end.
+# In the terminal at the game's pace, to the end: every screen the recording
+# saw (the summary shows only as long as the player took to press E).
 clear_shell
 E2E_REDIRECT="--replay $work/visit.rec" run_game
-wait_for 'You played the slot machine  2  times' 60
-expect_status 0 "the replay"
+wait_for 'You now have $' 60
+expect_status 0 "the replay" 60
 wait_for 'the replay came to the'
 
 # Escape stops it.
