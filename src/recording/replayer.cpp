@@ -95,10 +95,12 @@ void Replayer::passOn(Display& display, CommandRunner& commands) {
   commands_ = &commands;
 }
 
-void Replayer::differ(const Event* at, const std::string& what) const {
-  std::string where = at != nullptr ? "line " + std::to_string(at->line) : "the end";
+void Replayer::differ(const Event* at, const std::string& why) const {
+  std::string where =
+      at != nullptr ? "line " + std::to_string(at->line) + " (" + std::string(what(at->kind)) + ")"
+                    : "the end";
   throw ReplayMismatch("the replay differs from the recording at " + where + ", tick " +
-                       std::to_string(tickOf(now_)) + " (" + secondsText(now_) + " s): " + what);
+                       std::to_string(tickOf(now_)) + " (" + secondsText(now_) + " s): " + why);
 }
 
 void Replayer::taken(Queue& q) {

@@ -109,7 +109,7 @@ class Replayer final : public Display,
     std::size_t next = 0;
     const Event* head() const { return next < events.size() ? events[next] : nullptr; }
   };
-  [[noreturn]] void differ(const Event* at, const std::string& what) const;
+  [[noreturn]] void differ(const Event* at, const std::string& why) const;
   void taken(Queue& q);
   void checkScreen(const Event& e) const;
   // The next file, help or command event, which must be of this kind.

@@ -267,13 +267,13 @@ TEST(Recording, ChangedRecordingsStopWhereTheyDiffer) {
   };
   const Case cases[] = {
       {"a screen digest edited", edited(win, coinLine + "3e6a", coinLine + "3e6b"), false,
-       "differs from the recording at line 11, tick 0 (0.003296704 s): the screen"},
+       "differs from the recording at line 11 (a key), tick 0 (0.003296704 s): the screen"},
       // $6 in place of $5: the typed line differs at its Enter.
       {"the money edited", edited(win, " key 133 35 ", " key 133 36 "), false,
-       "differs from the recording at line 10, tick 0"},
+       "differs from the recording at line 10 (a key), tick 0"},
       // The reels are started from another time of day: they stop elsewhere.
       {"the pull taken later", edited(win, "0.121698319 key", "0.200000000 key"), false,
-       "differs from the recording at line 14, tick"},
+       "differs from the recording at line 14 (a key), tick"},
       {"cut off in its last line", win.substr(0, cut + 20), true,
        "the recording ends after line 13 (tick 120) without the game's end: replayed to its last "
        "whole event"},
