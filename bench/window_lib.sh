@@ -9,6 +9,7 @@ enter_casino() {
   cp "$build/sltwheel.dat" "$build/reelix.doc" "$work/"
   cd "$work" || exit 1
   export REELIX_AUDIO=none REELIX_SPEECH= HOME=$work XDG_DATA_HOME=$work/data
+  mkdir -p "$XDG_DATA_HOME"
 }
 
 # start_xvfb [WxH]: an Xvfb of our own (1600x1200 unless given), its display

@@ -10,7 +10,8 @@ set -euo pipefail
 # speech-dispatcher with its espeak-ng voice, sox, the package tools with
 # lintian and the AppStream and desktop-entry checkers, Xvfb, xdotool,
 # ImageMagick and xprop for the window, the browser build, chromium and firefox-esr
-# with the browser tests' pinned npm packages), `fuzz` (also clang and its fuzzer runtime),
+# with the browser tests' pinned npm packages, and sudo, to try the set-up as a
+# user who is not root), `fuzz` (also clang and its fuzzer runtime),
 # `package` (also what dpkg-buildpackage needs for debian/: build-essential,
 # dpkg-dev and debhelper).
 purpose="${1:-build}"
@@ -30,6 +31,7 @@ case "$purpose" in
     packages+=(build-essential dpkg-dev debhelper lintian appstream desktop-file-utils)
     # The window's test: a display of its own, a typist and screenshots.
     packages+=(xvfb xdotool imagemagick x11-utils)
+    packages+=(sudo)
     packages+=("${web_packages[@]}" chromium firefox-esr)
     # npm comes with some builds of nodejs; Debian's own is a package of its own.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
@@ -64,15 +66,16 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "Installing missing packages: ${missing[*]}"
+# apt-get never stops on a question (console-data asks for a keymap): sudo
+# drops DEBIAN_FRONTEND from the environment, so it is given on the command line.
 if [ "$(id -u)" -eq 0 ]; then
-  sudo=()
+  sudo=(env DEBIAN_FRONTEND=noninteractive)
 elif command -v sudo >/dev/null 2>&1; then
-  sudo=(sudo)
+  sudo=(sudo env DEBIAN_FRONTEND=noninteractive)
 else
-  echo "Not root and no sudo: please install ${missing[*]}" >&2
+  echo "Not root and no sudo: as root, run apt-get install ${missing[*]}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
 # Another apt or dpkg at work (an unattended upgrade) holds the lock: wait for it.
 lock=(-o DPkg::Lock::Timeout=600)
 "${sudo[@]}" apt-get "${lock[@]}" update -qq || true

@@ -16,8 +16,18 @@ namespace {
 
 constexpr const char* kSampleFiles[] = {"sltwheel.dat", "reelix.doc"};
 
+// A copy's error: a sample that is no plain file (a folder, a pipe) gives EINVAL.
 std::string why(int error) {
-  return std::strerror(error);
+  return error == EINVAL ? "it is not a plain file" : std::strerror(error);
+}
+
+std::string cannotCopy(const fs::path& from, const fs::path& folder, int error) {
+  return "cannot copy " + from.string() + " into " + folder.string() + ": " + why(error);
+}
+
+// Notes a second error after the first one ("A; B").
+void addError(std::string& error, const std::string& more) {
+  error += (error.empty() ? "" : "; ") + more;
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -105,9 +115,8 @@ void complete(const fs::path& folder, const fs::path& samples, std::string& erro
     struct stat st {};
     if (::lstat((folder / name).c_str(), &st) == 0 || errno != ENOENT) continue;
     if (::stat((samples / name).c_str(), &st) != 0) continue;
-    if (int e = copyInPlace(samples / name, folder / name); e != 0 && error.empty())
-      error =
-          "cannot copy " + (samples / name).string() + " into " + folder.string() + ": " + why(e);
+    if (int e = copyInPlace(samples / name, folder / name); e != 0)
+      addError(error, cannotCopy(samples / name, folder, e));
   }
 }
 
@@ -138,6 +147,12 @@ bool isFolder(const fs::path& path) {
 fs::path casinoFolder(const char* xdgDataHome, const char* home) {
   if (xdgDataHome && xdgDataHome[0] == '/') return fs::path(xdgDataHome) / "reelix";
   if (home && home[0] == '/') return fs::path(home) / ".local" / "share" / "reelix";
+  return {};
+}
+
+fs::path casinoBase(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && xdgDataHome[0] == '/') return fs::path(xdgDataHome);
+  if (home && home[0] == '/') return fs::path(home);
   return {};
 }
 
@@ -177,11 +192,17 @@ CasinoFolderState makeCasinoFolder(const fs::path& folder,
     return CasinoFolderState::Missing;
   }
   std::error_code ec;
+  // The folder is made with the samples that are good; without the wheel
+  // file it is not made at all.
   for (const char* name : kSampleFiles) {
     if (::stat((*samples / name).c_str(), &st) != 0) continue;
     if (int e = copyFresh(*samples / name, fs::path(partial) / name); e != 0) {
-      error =
-          "cannot copy " + (*samples / name).string() + " into " + folder.string() + ": " + why(e);
+      const std::string line = cannotCopy(*samples / name, folder, e);
+      if (name != kSampleFiles[0]) {
+        addError(error, line);
+        continue;
+      }
+      error = line;
       fs::remove_all(partial, ec);
       return CasinoFolderState::Missing;
     }

@@ -16,6 +16,11 @@ namespace reelix {
 // absolute path); empty when neither gives one.
 std::filesystem::path casinoFolder(const char* xdgDataHome, const char* home);
 
+// The folder the casino folder is made in, which must be there already: the
+// $XDG_DATA_HOME or the $HOME that casinoFolder took; a home that does not
+// exist is never made.
+std::filesystem::path casinoBase(const char* xdgDataHome, const char* home);
+
 enum class CasinoFolderState {
   Missing,  // it is not there and could not be made
   Made,     // made just now, with the samples
@@ -28,8 +33,9 @@ enum class CasinoFolderState {
 // beside it and renamed into place, so that a folder that exists always holds
 // its files; a start that loses the race takes the winner's folder as it is.
 // A file the player has is never replaced (nor a link, nor a folder under a
-// sample's name). `error` says why the folder is missing, or, when it is found
-// but could not be completed, why not.
+// sample's name). A help document that cannot be copied (no plain file)
+// leaves the folder without it. `error` says why the folder is missing, or,
+// when it is there but lacks a sample, why.
 CasinoFolderState makeCasinoFolder(const std::filesystem::path& folder,
                                    const std::vector<std::filesystem::path>& sampleFolders,
                                    std::string& error);

@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
+
+#include "platform/settings_table.h"
 
 namespace reelix {
 
@@ -23,6 +26,100 @@ std::string sampleFolder(const std::vector<std::string>& candidates) {
     if (::stat((dir + "/sltwheel.dat").c_str(), &st) == 0 && S_ISREG(st.st_mode)) return dir;
   }
   return candidates.empty() ? std::string() : candidates.front();
+}
+
+namespace {
+
+// The text in lines of at most `width` characters, the first after `first`,
+// the rest after `indent` blanks.
+std::string wrapped(std::string_view text, const std::string& first, std::size_t indent,
+                    std::size_t width) {
+  std::string out, line = first;
+  const std::string pad(indent, ' ');
+  std::size_t from = 0;
+  bool lineEmpty = true;
+  while (from < text.size()) {
+    std::size_t end = text.find(' ', from);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(from, end - from);
+    if (!lineEmpty && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line = pad;
+      lineEmpty = true;
+    }
+    if (!lineEmpty) line += ' ';
+    line += word;
+    lineEmpty = false;
+    from = end + 1;
+  }
+  return out + line + "\n";
+}
+
+std::string settingsUsage() {
+  std::string out;
+  for (const Setting& s : settingsTable()) {
+    std::string first = "  " + std::string(s.name);
+    first.resize(std::max<std::size_t>(first.size() + 1, 22), ' ');
+    std::string text(s.meaning);
+    if (s.number) text += ", " + std::string(s.accepted);
+    out += wrapped(text + "; unset: " + std::string(s.defaultText), first, 22, 80);
+  }
+  return out;
+}
+
+// Text for roff: hyphens as minus signs (options and numbers are typed so)
+// and backslashes escaped.
+std::string roff(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\')
+      out += "\\e";
+    else if (c == '-')
+      out += "\\-";
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> settingNotes(const char* (*lookUp)(const char*)) {
+  std::vector<std::string> notes;
+  for (const Setting& s : settingsTable()) {
+    const CheckedSetting c = checkSetting(s, lookUp(std::string(s.name).c_str()));
+    if (!c.note.empty()) notes.push_back("reelix: " + c.note);
+  }
+  return notes;
+}
+
+std::string settingsManText() {
+  std::string out;
+  for (const Setting& s : settingsTable()) {
+    out += ".TP\n.B " + std::string(s.name) + "\n" + roff(s.meaning) + ".\n";
+    if (!s.words.empty() || s.number) out += "Accepted: " + roff(s.accepted) + ".\n";
+    out += "Unset or empty: " + roff(s.defaultText) + ".\n";
+  }
+  return out;
+}
+
+std::string settingsReadmeText() {
+  std::string out = "| variable | what it sets | accepted | unset or empty |\n|---|---|---|---|\n";
+  for (const Setting& s : settingsTable())
+    out += "| `" + std::string(s.name) + "` | " + std::string(s.meaning) + " | " +
+           std::string(s.accepted) + " | " + std::string(s.defaultText) + " |\n";
+  return out;
+}
+
+bool putBetweenMarkers(std::string& document, std::string_view begin, std::string_view end,
+                       std::string_view content) {
+  const std::size_t from = document.find(begin);
+  if (from == std::string::npos) return false;
+  const std::size_t inside = from + begin.size();
+  const std::size_t to = document.find(end, inside);
+  if (to == std::string::npos) return false;
+  document.replace(inside, to - inside, content);
+  return true;
 }
 
 std::string usageText(const std::string& samples) {
@@ -51,17 +148,9 @@ std::string usageText(const std::string& samples) {
       "At the door there is no key to leave: choose a machine, then press Ctrl-C\n"
       "at the money prompt.\n"
       "\n"
-      "Settings (environment variables):\n"
-      "  REELIX_SPEECH       speechd, auto or command:<command line>; unset: no speech\n"
-      "  REELIX_SPEECH_RATE  speech-dispatcher's rate, -100 to 100\n"
-      "  REELIX_SPEECH_TEXT  raw: texts as shown; unset: money and numbers in words\n"
-      "  REELIX_BLINK        software (the default), terminal or none\n"
-      "  REELIX_COLOURS      terminal: the terminal's 16 colours, never 24-bit ones\n"
-      "  REELIX_AUDIO        none: no sound; on: sound, and say why when there is none\n"
-      "  REELIX_VOLUME       loudness, 0 to 100 (default 35)\n"
-      "  COMSPEC             a command interpreter given /C and the game's commands\n"
-      "  PAGER               the shell command that pages the help document (more)\n"
-      "  NO_COLOR            set and not empty: draw without colour\n"
+      "Settings (environment variables; a value not taken as given is reported\n"
+      "on standard error when the game ends):\n" +
+      settingsUsage() +
       "\n"
       "  --window   play in a window of its own (also when started without a\n"
       "             terminal, as from a desktop menu)\n"

@@ -36,7 +36,8 @@ void printEndNotes(const EndNotes& notes, const PlayFolder& folder, const std::s
     printNote("reelix: " + notes.error);
   else if (!notes.fatal.empty())
     printFatal(notes.fatal, folder, samples);
-  for (const std::string* line : {&notes.settings, &notes.speech, &notes.devices})
+  for (const std::string& line : notes.settings) printNote(line);
+  for (const std::string* line : {&notes.speech, &notes.devices})
     if (!line->empty()) printNote(*line);
   for (const std::string& line : folder.notes) printNote(line);
 }

@@ -4,17 +4,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/play_folder.h"
 
 namespace reelix {
 
 struct EndNotes {
-  std::string error;     // an unexpected error that stopped the game
-  std::string fatal;     // the fatal failure's message, as the screen showed it
-  std::string settings;  // the host's settings that were not understood
-  std::string speech;    // the speech facility's line
-  std::string devices;   // the sound's and the joystick's line
+  std::string error;                  // an unexpected error that stopped the game
+  std::string fatal;                  // the fatal failure's message, as the screen showed it
+  std::vector<std::string> settings;  // the settings not taken as given, a line each
+  std::string speech;                 // the speech facility's line
+  std::string devices;                // the sound's and the joystick's line
 };
 
 // The lines in order: what stopped the game and what helps to put it right

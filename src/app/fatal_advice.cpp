@@ -53,7 +53,8 @@ std::string fatalAdvice(std::string_view note, const std::vector<std::string>& s
     std::string advice = "reelix: the game reads sltwheel.dat from the folder it is started in";
     for (const std::string& samples : sampleFolders) {
       if (samples.empty() || !isFile(samples + "/" + std::string(kWheel))) continue;
-      advice += "; the sample files are in " + samples + " (cp " + samples + "/* .)";
+      advice += "; the sample files are in " + samples + " (cp " + samples + "/sltwheel.dat " +
+                samples + "/reelix.doc .)";
       break;
     }
     return advice + "\n";

@@ -80,6 +80,10 @@ int play(Host host, std::string& error) {
   return 255;
 }
 
+const char* environment(const char* name) {
+  return std::getenv(name);
+}
+
 // The folder to play in, entered before the game's first screen.
 PlayFolder enterFolder(const std::string& samples) {
   return enterPlayFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), sampleFolders(samples));
@@ -148,7 +152,7 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   terminal->restore();
   if (session != nullptr && !session->outcome().empty()) printNote("reelix: " + session->outcome());
   notes.fatal = terminal->fatalNote();
-  notes.settings = terminal->settingNotes();
+  notes.settings = settingNotes(environment);
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
@@ -161,6 +165,7 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
   EndNotes notes;
+  notes.settings = settingNotes(environment);
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {
     printEndNotes(notes, folder, samples);

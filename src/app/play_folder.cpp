@@ -28,6 +28,17 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
         "reelix: no casino folder, as neither XDG_DATA_HOME nor HOME is an absolute path" + here);
     return play;
   }
+  // A home (or data home) that is not there is never made: the folder is
+  // made only inside one that is.
+  if (struct stat base{}; ::stat(folder.c_str(), &base) != 0) {
+    const char* name = xdgDataHome && xdgDataHome[0] == '/' ? "XDG_DATA_HOME" : "HOME";
+    const fs::path root = casinoBase(xdgDataHome, home);
+    if (::stat(root.c_str(), &base) != 0 || !S_ISDIR(base.st_mode)) {
+      play.notes.push_back("reelix: no casino folder, as " + std::string(name) + " (" +
+                           root.string() + ") is not a folder" + here);
+      return play;
+    }
+  }
   std::string error;
   const CasinoFolderState state = makeCasinoFolder(folder, samples, error);
   if (state == CasinoFolderState::Missing) {

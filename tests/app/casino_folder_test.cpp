@@ -1,6 +1,7 @@
 #include "app/casino_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,14 +93,31 @@ TEST_F(MakeCasinoFolderTest, NotMadeWithoutSamplesOrWhereItCannotBe) {
     EXPECT_NE(error.find("cannot make " + c.folder.string() + ": " + c.why), std::string::npos)
         << error;
   }
-  // A sample that cannot be copied leaves no folder, and nothing half built.
-  fs::create_directory("samples/reelix.doc");
-  EXPECT_EQ(makeCasinoFolder(dir() / "data" / "reelix", {dir() / "samples"}, error),
-            CasinoFolderState::Missing);
-  EXPECT_NE(error.find("cannot copy " + (dir() / "samples" / "reelix.doc").string()),
-            std::string::npos)
-      << error;
-  EXPECT_TRUE(fs::is_empty(dir() / "data"));
+}
+
+// A help document that is no plain file (a folder, a pipe) is left out and
+// named, on the first start as on later ones; the wheel file is copied.
+TEST_F(MakeCasinoFolderTest, ABadHelpDocumentIsNotedAndTheRestCopied) {
+  fs::create_directories("samples");
+  writeFile("samples/sltwheel.dat", "wheel\n");
+  const fs::path doc = dir() / "samples" / "reelix.doc";
+  const std::string note = "cannot copy " + doc.string() + " into ";
+  for (const char* kind : {"folder", "pipe"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(doc);
+    if (kind[0] == 'f')
+      fs::create_directory(doc);
+    else
+      ASSERT_EQ(::mkfifo(doc.c_str(), 0600), 0);
+    const fs::path casino = dir() / kind / "reelix";
+    std::string error;
+    for (CasinoFolderState expected : {CasinoFolderState::Made, CasinoFolderState::Found}) {
+      EXPECT_EQ(makeCasinoFolder(casino, {dir() / "samples"}, error), expected);
+      EXPECT_EQ(error, note + casino.string() + ": it is not a plain file");
+      EXPECT_EQ(read(casino / "sltwheel.dat"), "wheel\n");
+      EXPECT_FALSE(fs::exists(casino / "reelix.doc"));
+    }
+  }
 }
 
 // Several games started at once on first use (a double click in a menu): every

@@ -33,7 +33,7 @@ TEST_F(FatalAdviceTest, SaysWhatStoppedTheGameAtTheDoor) {
        wheelNote,
        {here() + "/nowhere", samples},
        {"from the folder it is started in", "sample files are in " + samples,
-        "(cp " + samples + "/* .)"},
+        "(cp " + samples + "/sltwheel.dat " + samples + "/reelix.doc .)"},
        {}},
       {"missing, no samples where they should be",
        nullptr,

@@ -16,9 +16,11 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
   fs::create_directories("samples");
   writeFile("samples/sltwheel.dat", "wheel\r\n");
   writeFile("file", "not a folder\n");
+  fs::create_directories("home");
   const fs::path start = dir() / "start";
   const fs::path casino = dir() / "home/.local/share/reelix";
   const std::string home = (dir() / "home").string(), file = (dir() / "file").string();
+  const std::string nowhere = (dir() / "nowhere").string(), gone = (dir() / "gone").string();
   const std::string here = "; the game played in the folder it was started in";
   struct Case {
     const char* what;
@@ -36,13 +38,27 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
        {dir() / "samples"},
        start,
        "reelix: no casino folder, as neither XDG_DATA_HOME nor HOME is an absolute path" + here},
+      {"a home that does not exist, never made",
+       false,
+       nullptr,
+       gone.c_str(),
+       {dir() / "samples"},
+       start,
+       "reelix: no casino folder, as HOME (" + gone + ") is not a folder" + here},
+      {"a data home that does not exist",
+       false,
+       nowhere.c_str(),
+       home.c_str(),
+       {dir() / "samples"},
+       start,
+       "reelix: no casino folder, as XDG_DATA_HOME (" + nowhere + ") is not a folder" + here},
       {"a path through a file",
        false,
        file.c_str(),
        home.c_str(),
        {dir() / "samples"},
        start,
-       "reelix: cannot make " + file + "/reelix: Not a directory" + here},
+       "reelix: no casino folder, as XDG_DATA_HOME (" + file + ") is not a folder" + here},
       {"no samples",
        false,
        nullptr,
@@ -68,6 +84,7 @@ TEST_F(PlayFolderTest, TheStartFolderWithAWheelFileElseTheCasinoFolder) {
     fs::current_path(start);
     PlayFolder played = enterPlayFolder(c.xdg, c.home, c.samples);
     EXPECT_EQ(fs::current_path(), c.playedIn);
+    EXPECT_FALSE(fs::exists(gone));
     EXPECT_EQ(played.casino, c.playedIn == casino ? casino : fs::path());
     EXPECT_EQ(played.notes.size(), c.note.empty() ? 0u : 1u);
     if (!c.note.empty() && !played.notes.empty()) {

@@ -79,4 +79,30 @@ leave_at_the_door 'a start through a link'
 [[ -L $casino && ! -e $work/target ]] || fail "smile.bat was written through a link"
 [[ ! -e $mine/smile.bat && ! -L $mine/smile.bat ]] || fail "smile.bat was left in $mine"
 expect_empty_start "the start through a link"
+
+# A home that does not exist is never made: a note says so, and the game plays
+# where it was started (here without a wheel file, so it stops at the door).
+run_game HOME="$work/gone" XDG_DATA_HOME=
+wait_for 'File not found'
+hit_any_key
+expect_status 255 'a home that does not exist'
+[[ ! -e $work/gone ]] || fail "the home $work/gone was made"
+grep -qxF "reelix: no casino folder, as HOME ($work/gone) is not a folder; the game played in the folder it was started in" "$work/err.txt" ||
+  fail "standard error with a home that does not exist: $(cat "$work/err.txt")"
+rm -f "$empty/smile.bat"
+
+# A help document sample that is no plain file (a pipe) is left out and named;
+# the folder is made with the good wheel file, and the game plays there.
+rm -rf "$casino"
+mkdir "$work/bad"
+cp "$bin" "$src/data/sltwheel.dat" "$work/bad/"
+mkfifo "$work/bad/reelix.doc"
+bin=$work/bad/$(basename "$bin")
+run_game
+leave_at_the_door 'a bad help document'
+cmp -s "$casino/sltwheel.dat" "$src/data/sltwheel.dat" || fail "no wheel file beside a bad help document"
+[[ ! -e $casino/reelix.doc ]] || fail "the bad help document was copied"
+grep -qxF "reelix: cannot copy $work/bad/reelix.doc into $casino: it is not a plain file" "$work/err.txt" ||
+  fail "standard error with a bad help document: $(cat "$work/err.txt")"
+grep -qF "reelix: made the casino folder $casino" "$work/err.txt" || fail "the folder made is not said"
 echo "the casino folder: ok"

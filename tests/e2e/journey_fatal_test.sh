@@ -42,9 +42,12 @@ stops_with() {
 }
 
 start_shell
-# The casino folder's place goes through a file: it cannot be made.
+# The casino folder's place goes through a file: it cannot be made. The advice
+# names the two sample files, not everything beside them (the program too, in
+# a build tree).
 printf 'a file\n' >"$work/blocker"
-stops_with 'File not found' "cannot make $work/blocker/reelix: Not a directory; the game played in the folder it was started in" \
+samples=$(dirname "$bin")
+stops_with 'File not found' "(cp $samples/sltwheel.dat $samples/reelix.doc .)" \
   "$work" "XDG_DATA_HOME=$work/blocker"
 [[ ! -e $casino ]] || fail "a casino folder was made in spite of XDG_DATA_HOME"
 

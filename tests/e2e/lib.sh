@@ -19,7 +19,7 @@ e2e_init() {
   # A game started in a folder without sltwheel.dat plays in the player's
   # casino folder: here a scratch one, never the real home's.
   export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
-  mkdir -p "$HOME"
+  mkdir -p "$XDG_DATA_HOME"
   casino=$XDG_DATA_HOME/reelix
   # For run_game: a casino folder that cannot be made (its place goes through
   # a file), so that the game plays where it was started, wheel file or not.

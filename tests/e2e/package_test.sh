@@ -103,11 +103,27 @@ for size in 16 24 32 48 64 128 256; do
   read -r w h < <(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4, $7*256+$8}')
   [[ "$w $h" == "$size $size" ]] || fail "the ${size}-pixel icon is $w x $h"
 done
+# The scalable icon beside them: an SVG of the same pixels.
+svg="$share/icons/hicolor/scalable/apps/reelix.svg"
+[[ -e $svg ]] || fail "the package lacks the scalable icon"
+grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$svg" || fail "the scalable icon is no SVG"
+if command -v xmllint >/dev/null 2>&1; then xmllint --noout "$svg" || fail "the scalable icon is not well formed"; fi
 grep -qx 'Icon=reelix' "$share/applications/$id.desktop" || fail "the desktop entry names another icon"
 grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo launches another desktop entry"
 grep -qF "<release version=\"$version\"" "$share/metainfo/$id.metainfo.xml" ||
   fail "the metainfo lists no release $version"
+# No made-up addresses: the project has none yet, and debian/README.source
+# says so; the metainfo names its developer without one.
+grep -qE '^(Homepage|Vcs-[A-Za-z]+):' "$src/debian/control" &&
+  ! grep -qE '^(Homepage|Vcs-[A-Za-z]+): *https://' "$src/debian/control" &&
+  fail "debian/control has an address that is not one"
+grep -qE '^Homepage:' "$src/debian/control" || grep -qF 'no Homepage field' "$src/debian/README.source" ||
+  fail "debian/control has no Homepage and debian/README.source does not say why"
+grep -qF '<developer_name>' "$share/metainfo/$id.metainfo.xml" || fail "the metainfo names no developer"
+grep -q '<url type="homepage">' "$share/metainfo/$id.metainfo.xml" ||
+  grep -qF '<url type="homepage">' "$src/debian/README.source" ||
+  fail "the metainfo has no homepage and debian/README.source does not say why"
 if command -v appstreamcli >/dev/null 2>&1; then
   appstreamcli validate --pedantic --no-net "$share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli: $(cat "$work/appstream.log")"
@@ -115,6 +131,12 @@ fi
 if command -v desktop-file-validate >/dev/null 2>&1; then
   desktop-file-validate "$share/applications/$id.desktop" || fail "the desktop entry is not valid"
 fi
+# The installed README is the players': it starts with how to play the
+# installed game, and nothing of building it from the sources.
+first=$(zgrep -m1 '^## ' "$share/doc/reelix/README.md.gz")
+[[ $first == '## Playing' ]] || fail "the installed README's first part is $first"
+zgrep -qE 'make (play|test)|sources: begin' "$share/doc/reelix/README.md.gz" &&
+  fail "the installed README tells how to build"
 # The installed README shows the installed pictures.
 zgrep -qF '](cabinet.png)' "$share/doc/reelix/README.md.gz" || fail "the README does not show cabinet.png"
 zgrep -qF '](doc/' "$share/doc/reelix/README.md.gz" && fail "the README points into the source tree"
@@ -143,6 +165,12 @@ if command -v groff >/dev/null 2>&1; then
   warnings=$(zcat "$share/man/man6/reelix.6.gz" | groff -man -Tutf8 -ww -z 2>&1 || true)
   [[ -z "$warnings" ]] || fail "the manual page has warnings: $warnings"
 fi
+
+# The package's own autopkgtest, played on the unpacked package: a round to
+# its result and the way out.
+DOOR_ROOT=$root AUTOPKGTEST_TMP=$work/door bash "$src/debian/tests/door" >"$work/door.log" 2>&1 ||
+  fail "debian/tests/door: $(cat "$work/door.log")"
+grep -qF 'a round at a machine' "$work/door.log" || fail "debian/tests/door: $(cat "$work/door.log")"
 
 # ---- the unpacked game in a terminal ----
 play="$work/play"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Devices that are not there: the default sound with no sound device (as on
 # CI machines), sound asked for where there is none, and a speech command that
-# cannot be started; and settings that are not understood. The game plays a
+# cannot be started; and settings that are not understood, each checked
+# whatever else is set. The game plays a
 # round and ends with status 0 either way, and anything it has to say about
 # the devices and the settings comes after it has given the terminal back,
 # readable, on one line each, never on the game's screen. The missing sound is
@@ -14,7 +15,8 @@ copy_data
 start_shell
 
 for setting in "REELIX_AUDIO=" "REELIX_AUDIO=on SDL_AUDIODRIVER=no-such-driver" \
-  "REELIX_BLINK=off REELIX_AUDIO=loud" "REELIX_SPEECH=command:$work/no-such-speaker"; do
+  "REELIX_BLINK=off REELIX_AUDIO=loud" "REELIX_SPEECH=command:$work/no-such-speaker" \
+  "REELIX_VOLUME=-1 REELIX_SPEECH_TEXT=cooked"; do
   # shellcheck disable=SC2086
   E2E_REDIRECT="2>$work/err.txt"
   run_game $setting
@@ -33,6 +35,12 @@ for setting in "REELIX_AUDIO=" "REELIX_AUDIO=on SDL_AUDIODRIVER=no-such-driver" 
     REELIX_BLINK=*)
       grep -qF 'REELIX_BLINK="off" is not software, terminal or none' <<<"$err" &&
         grep -qF 'REELIX_AUDIO="loud" is not none or on' <<<"$err" ||
+        fail "with $setting the settings were not reported: $err"
+      ;;
+    REELIX_VOLUME=*)
+      # Checked although nothing speaks: a line each, with the value used.
+      grep -qxF 'reelix: REELIX_VOLUME="-1" is not a whole number from 0 to 100; 0 is used instead' <<<"$err" &&
+        grep -q '^reelix: REELIX_SPEECH_TEXT="cooked" is not raw; the default, ' <<<"$err" ||
         fail "with $setting the settings were not reported: $err"
       ;;
   esac

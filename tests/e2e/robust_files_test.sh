@@ -36,6 +36,8 @@ if (($(id -u) != 0)); then
   hit_any_key
   expect_status 255 "in a read-only folder the game"
   keys "cd '$work' && clear" Enter
+  # Writable again, so that the scratch folder can be removed at the end.
+  chmod 755 "$work/ro"
 fi
 
 # smile.bat as a link to a file of the player's and as a dangling link.

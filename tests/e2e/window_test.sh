@@ -53,6 +53,7 @@ trap 'kill $game 2>/dev/null || true; kill $xvfb 2>/dev/null || true; e2e_cleanu
 mkdir -p "$work/home" "$work/empty"
 export HOME=$work/home XDG_DATA_HOME=$work/data REELIX_AUDIO=none REELIX_SPEECH=
 casino=$XDG_DATA_HOME/reelix
+mkdir -p "$XDG_DATA_HOME"
 cd "$work/empty"
 "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
 game=$!
@@ -159,6 +160,22 @@ wait "$game" || status=$?
 cmp -s "$casino/sltwheel.dat" "$src/data/sltwheel.dat" || fail "no sample wheel file in $casino"
 cmp -s "$casino/reelix.doc" "$src/data/reelix.doc" || fail "no sample help document in $casino"
 [[ ! -e "$casino/smile.bat" ]] || fail "smile.bat was left in $casino"
+
+# Another X client destroys the window (xdotool windowclose): the game ends as
+# a closed window ends it, status 129, with its notes on standard error.
+REELIX_VOLUME=loud "$bin" --window >"$work/out.txt" 2>"$work/err.txt" &
+game=$!
+window=
+wait_until 10 window_found || true
+[[ -n $window ]] || fail "no window to destroy: $(cat "$work/err.txt")"
+wait_cells "or press M for more information"
+xdotool windowclose "$window"
+wait_until 10 game_gone || true
+status=0
+wait "$game" || status=$?
+((status == 129)) || fail "a destroyed window ended the game with status $status: $(cat "$work/err.txt")"
+grep -q "REELIX_VOLUME" "$work/err.txt" || fail "no notes after a destroyed window: $(cat "$work/err.txt")"
+grep -q 'BadWindow' "$work/err.txt" && fail "Xlib's error reached standard error: $(cat "$work/err.txt")"
 
 # The display goes away under the game (xdotool kills its client, as when the
 # X server ends): the game ends as a hang-up ends it, with a note, and the

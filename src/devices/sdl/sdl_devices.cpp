@@ -9,6 +9,7 @@
 #include "devices/sdl/sdl_library.h"
 #include "devices/sdl/sdl_speaker.h"
 #include "platform/null_devices.h"
+#include "platform/settings_table.h"
 
 namespace reelix {
 
@@ -41,26 +42,15 @@ class JoystickOnFirstReading final : public Joystick {
 
 }  // namespace
 
-int volumeFrom(const char* value, std::string& note) {
-  if (value == nullptr || *value == '\0') return SdlSpeaker::kDefaultVolume;
-  char* end = nullptr;
-  double n = std::strtod(value, &end);
-  while (end != value && (*end == ' ' || *end == '\t')) ++end;
-  if (end == value || *end != '\0' || std::isnan(n)) {
-    note = "REELIX_VOLUME=\"" + std::string(value) +
-           "\" is not a number from 0 to 100; the volume is " +
-           std::to_string(SdlSpeaker::kDefaultVolume);
-    return SdlSpeaker::kDefaultVolume;
-  }
-  return static_cast<int>(std::lround(std::clamp(n, 0.0, 100.0)));
+int volumeFrom(const char* value) {
+  const std::string v = checkSetting("REELIX_VOLUME", value).value;
+  return v.empty() ? SdlSpeaker::kDefaultVolume : std::stoi(v);
 }
 
-AudioSetting audioFrom(const char* value, std::string& note) {
-  if (value == nullptr || *value == '\0') return AudioSetting::Default;
-  if (std::strcmp(value, "none") == 0) return AudioSetting::None;
-  if (std::strcmp(value, "on") == 0) return AudioSetting::On;
-  note =
-      "REELIX_AUDIO=\"" + std::string(value) + "\" is not none or on; the sound is as by default";
+AudioSetting audioFrom(const char* value) {
+  const std::string v = checkSetting("REELIX_AUDIO", value).value;
+  if (v == "none") return AudioSetting::None;
+  if (v == "on") return AudioSetting::On;
   return AudioSetting::Default;
 }
 
@@ -74,8 +64,6 @@ void SdlDevices::loadSoon() {
 
 std::string SdlDevices::notes() const {
   std::string out;
-  for (const std::string* note : {&audioNote, &volumeNote})
-    if (!note->empty()) out += (out.empty() ? "reelix: " : "; ") + *note;
   if (auto* s = dynamic_cast<const SdlSpeaker*>(speaker.get());
       s && soundAsked && !s->whyNot().empty())
     out += (out.empty() ? "reelix: " : "; ") + ("no sound (" + s->whyNot() + ")");
@@ -89,13 +77,13 @@ std::string SdlDevices::notes() const {
 
 SdlDevices openSdlDevices(Clock& clock) {
   SdlDevices d;
-  const AudioSetting audio = audioFrom(std::getenv("REELIX_AUDIO"), d.audioNote);
+  const AudioSetting audio = audioFrom(std::getenv("REELIX_AUDIO"));
   const char* volumeSetting = std::getenv("REELIX_VOLUME");
-  int volume = volumeFrom(volumeSetting, d.volumeNote);
+  int volume = volumeFrom(volumeSetting);
   // A machine without sound plays on silently; why, it says when the sound
   // was asked for.
-  d.soundAsked = audio == AudioSetting::On ||
-                 (volumeSetting && *volumeSetting != '\0' && d.volumeNote.empty());
+  d.soundAsked =
+      audio == AudioSetting::On || !checkSetting("REELIX_VOLUME", volumeSetting).value.empty();
   if (audio == AudioSetting::None || volume == 0) {
     d.speaker = std::make_unique<SilentSpeaker>();
   } else {

@@ -24,9 +24,9 @@ struct SdlDevices {
 
   std::unique_ptr<Speaker> speaker;    // never null; silent when there is no sound
   std::unique_ptr<Joystick> joystick;  // never null; answers nothing without SDL
-  // One plain line for the player, empty when all is well: the settings not
-  // understood, and "no sound (why)" when sound was asked for and there was no
-  // audio device for a tone. Never shown on the game's screen.
+  // One plain line for the player, empty when all is well: "no sound (why)"
+  // when sound was asked for and there was no audio device for a tone, and
+  // why there is no joystick. Never shown on the game's screen.
   std::string notes() const;
   // Takes the joystick's events from SDL's queue, for a window host that
   // reads the rest (nothing until the joystick has been started).
@@ -39,16 +39,14 @@ struct SdlDevices {
 
   bool soundWanted = false;  // REELIX_AUDIO is not none and the volume not 0
   std::thread loader;        // loads SDL
-  std::string volumeNote;    // REELIX_VOLUME was not a number
-  std::string audioNote;     // REELIX_AUDIO was not understood
   bool soundAsked = false;   // REELIX_AUDIO=on, or a REELIX_VOLUME given
 };
 
 // Settings from the environment: REELIX_AUDIO=none plays without sound, and
 // REELIX_AUDIO=on asks for it (so that its absence is said); REELIX_VOLUME
 // from 0 to 100 sets the loudness (numbers beyond are taken as the nearest
-// end). A value that is not understood leaves the default and says so in the
-// notes. SDL's own variables
+// end). A value that is not understood leaves the default (the program's
+// start reports it). SDL's own variables
 // (SDL_AUDIODRIVER, SDL_GAMECONTROLLERCONFIG, ...) are honoured as SDL does.
 // The clock is the game's; tones are placed against it.
 SdlDevices openSdlDevices(Clock& clock);
@@ -56,11 +54,11 @@ SdlDevices openSdlDevices(Clock& clock);
 enum class AudioSetting { Default, On, None };
 
 // The REELIX_AUDIO value: unset or empty, the default; "on" or "none"; any
-// other value gives the default and a note.
-AudioSetting audioFrom(const char* value, std::string& note);
+// other value gives the default.
+AudioSetting audioFrom(const char* value);
 
-// The loudness for a REELIX_VOLUME value (null or empty: the default); a value
-// that is not a number gives the default and a note.
-int volumeFrom(const char* value, std::string& note);
+// The loudness for a REELIX_VOLUME value (null or empty: the default); a
+// number beyond 0 to 100 gives the nearer end, anything else the default.
+int volumeFrom(const char* value);
 
 }  // namespace reelix

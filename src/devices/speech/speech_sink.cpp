@@ -11,6 +11,7 @@
 
 #include "devices/speech/command_backend.h"
 #include "devices/speech/speechd_backend.h"
+#include "platform/settings_table.h"
 
 namespace reelix::speech {
 
@@ -90,12 +91,9 @@ std::string GatheringSink::note() const {
 namespace {
 
 std::optional<int> parseRate(const char* text) {
-  if (!text || !*text) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < -100 || value > 100) return std::nullopt;
-  return static_cast<int>(value);
+  const std::string v = checkSetting("REELIX_SPEECH_RATE", text).value;
+  if (v.empty()) return std::nullopt;
+  return std::stoi(v);
 }
 
 }  // namespace
@@ -149,20 +147,18 @@ std::unique_ptr<SpeechBackend> connectSpeechd(const SpeechSettings& settings,
 }  // namespace
 
 std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
-  const std::string_view choice = settings.speech ? settings.speech : "";
+  // Values not in an accepted form are the default here; the program's
+  // start reports them.
+  const std::string choice = checkSetting("REELIX_SPEECH", settings.speech).value;
   const char* rate = settings.rate;
   const bool rateGiven = rate && *rate;
   if (choice.empty() || choice == "off")
     return std::make_unique<GatheringSink>(nullptr, std::string());
 
   Notes notes;
-  SpokenText text = SpokenText::Words;
-  if (settings.text && std::string_view(settings.text) == "raw") {
-    text = SpokenText::Raw;
-  } else if (settings.text && *settings.text) {
-    notes.add("REELIX_SPEECH_TEXT=\"" + std::string(settings.text) +
-              "\" is not raw; money and numbers are said in words");
-  }
+  const SpokenText text = checkSetting("REELIX_SPEECH_TEXT", settings.text).value == "raw"
+                              ? SpokenText::Raw
+                              : SpokenText::Words;
   auto sink = [&](std::unique_ptr<SpeechBackend> backend) {
     return std::make_unique<GatheringSink>(std::move(backend), notes.text, text);
   };
@@ -170,9 +166,6 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
   const bool automatic = choice == "auto";
   if (choice == "speechd" || automatic) {
     std::optional<int> parsedRate = parseRate(rate);
-    if (rateGiven && !parsedRate)
-      notes.add("REELIX_SPEECH_RATE=\"" + std::string(rate) +
-                "\" is not a number from -100 to 100; the speech rate was left as it was");
     std::string why;
     if (auto backend = connectSpeechd(settings, parsedRate, why)) {
       if (automatic) notes.add("speaking through speech-dispatcher (REELIX_SPEECH=auto)");
@@ -195,7 +188,8 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
 
   constexpr std::string_view kCommand = "command:";
   if (choice.substr(0, kCommand.size()) == kCommand) {
-    std::vector<std::string> argv = splitCommandLine(choice.substr(kCommand.size()));
+    std::vector<std::string> argv =
+        splitCommandLine(std::string_view(choice).substr(kCommand.size()));
     if (argv.empty()) {
       notes.add("speech is off: REELIX_SPEECH=\"" + std::string(choice) +
                 "\" names no command (or a quote is not closed)");
@@ -208,8 +202,6 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
     return sink(std::make_unique<CommandBackend>(std::move(argv)));
   }
 
-  notes.add("speech is off: REELIX_SPEECH=\"" + std::string(choice) +
-            "\" is none of off, speechd, auto and command:<command line>");
   return sink(nullptr);
 }
 

@@ -281,6 +281,10 @@ void KeyDecoder::finishCsi() {
     scan(kPad5);  // the Linux console's keypad 5
     return;
   }
+  if (lateReport_ && final == 'R' && p.size() == 2 && first == 1 && p[1] >= 1 && p[1] <= 3) {
+    lateReport_ = false;  // the probe's answer, come late
+    return;
+  }
   // Letter forms carry no number, or 1 and a modifier ("CSI 1;5A"). Anything
   // else with these letters (a cursor position report, say) is not a key.
   if (!p.empty() && first != 1 && first != -1) return;

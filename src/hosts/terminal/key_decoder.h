@@ -33,6 +33,11 @@ class KeyDecoder {
   std::size_t waiting() const { return keys_.size(); }
   // While an Escape is held back: the time at which advance() decides it.
   std::optional<std::int64_t> deadline() const;
+  // The terminal owes the answer to a cursor position request whose row is
+  // 1 (the start-up probe gave up waiting): the first sequence of its shape,
+  // ESC [ 1 ; col R with col 1 to 3, is that answer and no key, even though
+  // a modified F3 looks the same.
+  void expectLatePositionReport() { lateReport_ = true; }
 
  private:
   void byte(unsigned char b, std::int64_t nowNs);
@@ -49,6 +54,7 @@ class KeyDecoder {
   std::string seq_;
   std::int64_t seqSince_ = 0;
   bool seqOverlong_ = false;
+  bool lateReport_ = false;
   // A UTF-8 character under way.
   char32_t utfValue_ = 0;
   int utfMissing_ = 0;

@@ -47,8 +47,6 @@ class TerminalHost final : public Display, public KeySource, public Clock {
   void restore();
   // The text of a fatal failure, to be shown once the terminal is restored.
   const std::string& fatalNote() const { return fatalNote_; }
-  // The settings that were not understood (see TerminalSettings::notes).
-  const std::string& settingNotes() const { return settings_.notes; }
 
   // Display
   void present(const CellScreen& screen, CursorState cursor) override;

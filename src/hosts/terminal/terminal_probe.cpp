@@ -87,6 +87,8 @@ void TerminalHost::probe() {
     caps.utf8 = false;
     changed = true;
   }
+  // No answer in time: it may still come, and is then no key.
+  if (col == 0) decoder_.expectLatePositionReport();
   feedInput(got);
   if (changed) {
     settings_.caps = caps;

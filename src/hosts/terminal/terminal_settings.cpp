@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/settings_table.h"
+
 // term.h defines macros named after every capability; keep them out of the way.
 #undef lines
 #undef columns
@@ -34,7 +36,7 @@ TerminalSettings readSettings(int fd) {
   TerminalSettings s;
   const char* term = std::getenv("TERM");
   s.caps.utf8 = localeIsUtf8();
-  s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"), s.notes);
+  s.caps.blink = blinkModeFrom(std::getenv("REELIX_BLINK"));
   s.caps.linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
   int err = 0;
   std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
@@ -73,8 +75,7 @@ TerminalSettings readSettings(int fd) {
       }
     }
   }
-  s.caps.trueColour =
-      trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb, s.notes);
+  s.caps.trueColour = trueColourFrom(std::getenv("REELIX_COLOURS"), std::getenv("COLORTERM"), rgb);
   // NO_COLOR, set and not empty: drawn as on a terminal without colours.
   if (const char* v = std::getenv("NO_COLOR"); v != nullptr && *v != '\0') s.caps.colours = 0;
   s.alternate = smcup;
@@ -87,22 +88,8 @@ TerminalSettings readSettings(int fd) {
   return s;
 }
 
-namespace {
-
-// Adds a setting's note to the others ("reelix: A; B").
-void addNote(std::string& notes, const std::string& note) {
-  notes += (notes.empty() ? "reelix: " : "; ") + note;
-}
-
-}  // namespace
-
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability,
-                    std::string& notes) {
-  if (reelixColours != nullptr && std::strcmp(reelixColours, "terminal") == 0) return false;
-  if (reelixColours != nullptr && *reelixColours != '\0')
-    addNote(notes, "REELIX_COLOURS=\"" + std::string(reelixColours) +
-                       "\" is not terminal; the colours are the PC's where the terminal takes "
-                       "24-bit colour");
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability) {
+  if (checkSetting("REELIX_COLOURS", reelixColours).value == "terminal") return false;
   if (colorTerm != nullptr &&
       (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
     return true;
@@ -110,14 +97,10 @@ bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCa
   return rgbCapability;
 }
 
-BlinkMode blinkModeFrom(const char* value, std::string& notes) {
-  if (value == nullptr || *value == '\0') return BlinkMode::Software;
-  std::string v(value);
-  if (v == "software") return BlinkMode::Software;
+BlinkMode blinkModeFrom(const char* value) {
+  const std::string v = checkSetting("REELIX_BLINK", value).value;
   if (v == "terminal") return BlinkMode::Terminal;
   if (v == "none") return BlinkMode::None;
-  addNote(notes, "REELIX_BLINK=\"" + v +
-                     "\" is not software, terminal or none; the game blinks the cells itself");
   return BlinkMode::Software;
 }
 

@@ -15,20 +15,15 @@ struct TerminalSettings {
   std::string enter;      // alternate screen, cursor hidden, no autowrap
   std::string leave;      // everything back as it was
   std::string bell = "\a";
-  // Settings that were not understood, in one line for standard error ("reelix:
-  // REELIX_BLINK=... is not ..."), empty when all were.
-  std::string notes;
 };
 
 // Blinking from REELIX_BLINK: "terminal", "software" (the default) or "none".
-// Any other value gives the default, and a note is added to `notes`.
-BlinkMode blinkModeFrom(const char* value, std::string& notes);
+// Any other value gives the default (the program's start reports it).
+BlinkMode blinkModeFrom(const char* value);
 // Whether to draw in 24-bit colour: where the terminal says it can (COLORTERM
 // "truecolor" or "24bit", or the RGB capability of its description), unless
-// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours. Any
-// other value of it is noted.
-bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability,
-                    std::string& notes);
+// REELIX_COLOURS is "terminal", which keeps the terminal's 16 colours.
+bool trueColourFrom(const char* reelixColours, const char* colorTerm, bool rgbCapability);
 // Takes the character type of the locale the environment names (LC_ALL, else
 // LC_CTYPE, else LANG) and tells whether its character set is UTF-8. A locale
 // that is not installed leaves the plain C one, which is not.

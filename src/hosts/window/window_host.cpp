@@ -15,6 +15,7 @@
 #include "console/steady_clock.h"
 #include "devices/sdl/sdl_library.h"
 #include "hosts/window/window_keys.h"
+#include "hosts/window/x11_window_watch.h"
 #include "platform/helper_groups.h"
 
 namespace reelix {
@@ -155,7 +156,10 @@ SDL_Window* openWindow(const WindowOptions& options, std::string& error) {
   // every wait at once.
   sdlLibrary()->EventState(SDL_POLLSENTINEL, SDL_IGNORE);
   xConnectionLost = false;
-  if (std::strcmp(driver, "x11") == 0) watchXConnection();
+  if (std::strcmp(driver, "x11") == 0) {
+    watchXConnection();
+    watchX11Window(window);
+  }
   return window;
 }
 
@@ -185,8 +189,10 @@ bool WindowHost::displayLost() const {
 void WindowHost::close() {
   if (closed_) return;
   closed_ = true;
-  if (xConnectionLost) {
-    // The display's libraries are left as the lost connection left them.
+  if (xConnectionLost || x11WindowDestroyed()) {
+    // The display's libraries are left as the lost connection (or the
+    // destroyed window) left them: shutting SDL's video down would hand the
+    // errors still to come back to Xlib's own handler, which ends the process.
     window_ = nullptr;
     return;
   }
@@ -194,8 +200,9 @@ void WindowHost::close() {
   sdlLibrary()->DestroyWindow(window_);
   window_ = nullptr;
   sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
-  // The connection is closed: Xlib's own handler again.
+  // The connection is closed: Xlib's own handlers again.
   unwatchXConnection();
+  unwatchX11Window();
 }
 
 void WindowHost::closedByPlayer() {
@@ -387,6 +394,8 @@ void WindowHost::pump() {
     handle(ev);
   while (sdlLibrary()->PeepEvents(&ev, 1, SDL_GETEVENT, kDeviceLast + 1, SDL_LASTEVENT) > 0)
     handle(ev);
+  // Destroyed by another program: as closed by the player.
+  if (x11WindowDestroyed()) closedByPlayer();
   if (sdlLibrary()->PeepEvents(nullptr, 0, SDL_PEEKEVENT, kDeviceFirst, kDeviceLast) > 0) {
     if (deviceEvents_) deviceEvents_();
     sdlLibrary()->FlushEvents(kDeviceFirst, kDeviceLast);

@@ -29,17 +29,17 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
       {"none", nullptr, "disk", false, nullptr, nullptr},
       {"on", nullptr, "disk", true, nullptr, nullptr},
       {nullptr, "0", "disk", false, nullptr, nullptr},
-      // Not understood: the default, and said at once.
-      {nullptr, "loud", "disk", true, "reelix: REELIX_VOLUME=", "reelix: REELIX_VOLUME="},
-      {"off", nullptr, "disk", true, "reelix: REELIX_AUDIO=\"off\" is not none or on",
-       "reelix: REELIX_AUDIO="},
+      // Not understood: the default (the program's start says so).
+      {nullptr, "loud", "disk", true, nullptr, nullptr},
+      {"off", nullptr, "disk", true, nullptr, nullptr},
       {nullptr, "-5", "disk", false, nullptr, nullptr},  // below the range: silent
       // No audio device: silent, and said once a tone was asked for, only
       // where the sound was asked for.
       {nullptr, nullptr, "no-such-driver", false, nullptr, nullptr},
       {"on", nullptr, "no-such-driver", false, nullptr, "reelix: no sound ("},
       {nullptr, "60", "no-such-driver", false, nullptr, "reelix: no sound ("},
-      {"off", "60", "no-such-driver", false, "reelix: REELIX_AUDIO=", "reelix: REELIX_AUDIO="},
+      {"off", "60", "no-such-driver", false, nullptr, "reelix: no sound ("},
+      {nullptr, "loud", "no-such-driver", false, nullptr, nullptr},
   };
   HeadlessHost host;
   for (const Case& c : cases) {
@@ -84,32 +84,22 @@ TEST(SdlDevices, SettingsAndAMissingDeviceDecideTheSpeaker) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SdlDevices, VolumeIsClampedAndAWordIsReported) {
-  struct Case {
+// The loudness in its plain form, held within 0 to 100; anything else is the default.
+TEST(SdlDevices, VolumeIsHeldInItsRange) {
+  const struct {
     const char* value;
     int volume;
-    bool noted;
   } cases[] = {
-      {nullptr, SdlSpeaker::kDefaultVolume, false},
-      {"", SdlSpeaker::kDefaultVolume, false},
-      {"60", 60, false},
-      {"-5", 0, false},
-      {"1e9", 100, false},
-      {"100.4", 100, false},
-      {"0", 0, false},
-      {"loud", SdlSpeaker::kDefaultVolume, true},
-      {"50%", SdlSpeaker::kDefaultVolume, true},
-      {"nan", SdlSpeaker::kDefaultVolume, true},
+      {nullptr, SdlSpeaker::kDefaultVolume},
+      {"", SdlSpeaker::kDefaultVolume},
+      {"60", 60},
+      {"-5", 0},
+      {"150", 100},
+      {"0", 0},
+      {"1e2", SdlSpeaker::kDefaultVolume},
+      {"loud", SdlSpeaker::kDefaultVolume},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value ? c.value : "(unset)");
-    std::string note;
-    EXPECT_EQ(volumeFrom(c.value, note), c.volume);
-    EXPECT_EQ(note.empty(), !c.noted) << note;
-    if (c.noted) {
-      EXPECT_NE(note.find(c.value), std::string::npos) << note;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(volumeFrom(c.value), c.volume) << (c.value ? c.value : "-");
 }
 
 }  // namespace

@@ -50,9 +50,8 @@ TEST(MakeSpeechSink, SettingsThatSpeakNothing) {
       {nullptr, nullptr, ""},
       {"", "20", ""},
       {"off", nullptr, ""},
-      {"espeak", nullptr,
-       "reelix: speech is off: REELIX_SPEECH=\"espeak\" is none of off, speechd, auto "
-       "and command:<command line>"},
+      // Not an accepted value: off (the program's start says so).
+      {"espeak", nullptr, ""},
       {"command:", nullptr,
        "reelix: speech is off: REELIX_SPEECH=\"command:\" names no command (or a quote is not "
        "closed)"},
@@ -205,8 +204,8 @@ TEST(MakeSpeechSink, TheTextSetting) {
       {nullptr, "Press number 1", ""},
       {"", "Press number 1", ""},
       {"raw", "Press #1", ""},
-      {"plain", "Press number 1",
-       "reelix: REELIX_SPEECH_TEXT=\"plain\" is not raw; money and numbers are said in words"},
+      // Not an accepted value: the default (the program's start says so).
+      {"plain", "Press number 1", ""},
   };
   for (const auto& c : cases) {
     std::vector<std::string> said;

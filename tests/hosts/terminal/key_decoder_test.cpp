@@ -108,6 +108,23 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
   EXPECT_EQ(d.next(), key(130));
 }
 
+// The start-up probe's answer, come after the probe stopped waiting, is
+// dropped once, whichever column it names; a modified F3 of the same shape
+// counts again after it.
+TEST(KeyDecoder, ALatePositionReportIsNoKey) {
+  for (const char* answer : {"\x1b[1;1R", "\x1b[1;2R", "\x1b[1;3R"}) {
+    SCOPED_TRACE(answer + 1);
+    KeyDecoder d;
+    d.expectLatePositionReport();
+    d.feed("\x1b[1;", 0);
+    d.feed(answer + 4, 1'000'000);
+    d.feed("x\x1b[1;2R", 2'000'000);
+    EXPECT_EQ(d.next(), key('x'));
+    EXPECT_EQ(d.next(), scan(61));
+    EXPECT_FALSE(d.hasKey());
+  }
+}
+
 TEST(KeyDecoder, HoldsFifteenKeysAndDropsWholeKeysBeyond) {
   KeyDecoder d;
   // A flood: auto-repeated Enter, then arrows, then letters, in one read.

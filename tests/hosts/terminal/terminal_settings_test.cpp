@@ -78,31 +78,23 @@ TEST(TerminalSettings, TrueColourWhereTheTerminalSaysSo) {
     const char* colorTerm;
     bool rgbCapability;
     bool trueColour;
-    bool noted;
   };
   const Case cases[] = {
-      {nullptr, nullptr, false, false, false},
-      {nullptr, "truecolor", false, true, false},
-      {nullptr, "24bit", false, true, false},
-      {nullptr, "yes", false, false, false},
-      {nullptr, "", false, false, false},
-      {nullptr, nullptr, true, true, false},
-      {"terminal", "truecolor", true, false, false},
-      {"vga", nullptr, false, false, true},  // not understood: the default, and said
-      {"Terminal", "24bit", false, true, true},
-      {"", "24bit", false, true, false},
+      {nullptr, nullptr, false, false},
+      {nullptr, "truecolor", false, true},
+      {nullptr, "24bit", false, true},
+      {nullptr, "yes", false, false},
+      {nullptr, "", false, false},
+      {nullptr, nullptr, true, true},
+      {"terminal", "truecolor", true, false},
+      {"vga", nullptr, false, false},  // not understood: the default
+      {"Terminal", "24bit", false, true},
+      {"", "24bit", false, true},
   };
   for (const auto& c : cases) {
-    std::string notes;
-    EXPECT_EQ(trueColourFrom(c.reelixColours, c.colorTerm, c.rgbCapability, notes), c.trueColour)
+    EXPECT_EQ(trueColourFrom(c.reelixColours, c.colorTerm, c.rgbCapability), c.trueColour)
         << (c.reelixColours ? c.reelixColours : "-") << " " << (c.colorTerm ? c.colorTerm : "-")
         << " " << c.rgbCapability;
-    EXPECT_EQ(notes.empty(), !c.noted) << notes;
-    if (c.noted) {
-      EXPECT_EQ(notes, "reelix: REELIX_COLOURS=\"" + std::string(c.reelixColours) +
-                           "\" is not terminal; the colours are the PC's where the terminal "
-                           "takes 24-bit colour");
-    }
   }
 }
 
@@ -110,26 +102,14 @@ TEST(TerminalSettings, BlinkSetting) {
   struct Case {
     const char* value;
     BlinkMode mode;
-    bool noted;
   } cases[] = {
-      {nullptr, BlinkMode::Software, false},    {"", BlinkMode::Software, false},
-      {"software", BlinkMode::Software, false}, {"terminal", BlinkMode::Terminal, false},
-      {"none", BlinkMode::None, false},         {"off", BlinkMode::Software, true},
-      {"sometimes", BlinkMode::Software, true},
+      {nullptr, BlinkMode::Software},     {"", BlinkMode::Software},
+      {"software", BlinkMode::Software},  {"terminal", BlinkMode::Terminal},
+      {"none", BlinkMode::None},          {"off", BlinkMode::Software},
+      {"sometimes", BlinkMode::Software},
   };
-  for (const Case& c : cases) {
-    std::string notes;
-    EXPECT_EQ(blinkModeFrom(c.value, notes), c.mode) << (c.value ? c.value : "-");
-    EXPECT_EQ(notes.empty(), !c.noted) << notes;
-  }
-  // Two settings not understood make one line.
-  std::string notes;
-  blinkModeFrom("off", notes);
-  trueColourFrom("x", nullptr, false, notes);
-  EXPECT_EQ(notes,
-            "reelix: REELIX_BLINK=\"off\" is not software, terminal or none; the game blinks "
-            "the cells itself; REELIX_COLOURS=\"x\" is not terminal; the colours are the PC's "
-            "where the terminal takes 24-bit colour");
+  for (const Case& c : cases)
+    EXPECT_EQ(blinkModeFrom(c.value), c.mode) << (c.value ? c.value : "-");
 }
 
 TEST(TerminalCommands, PagerIsAShellCommandLine) {
