@@ -188,11 +188,16 @@ void Replayer::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
   if (output_.pace != nullptr) {
     // At the game's own pace on the output's clock; a stop key ends it.
     const std::int64_t until = paceOrigin_ + target;
-    for (;;) {
-      output_.pace->sleepUntil(until, true);
-      while (std::optional<std::string> key = output_.keys->pollKey())
-        if (stopsReplay(*key)) throw ReplayStopped{};
-      if (output_.pace->monotonicNs() >= until) break;
+    try {
+      for (;;) {
+        output_.pace->sleepUntil(until, true);
+        while (std::optional<std::string> key = output_.keys->pollKey())
+          if (stopsReplay(*key)) throw ReplayStopped{};
+        if (output_.pace->monotonicNs() >= until) break;
+      }
+    } catch (const HostHangUp&) {
+      // Nobody is left to watch (the window was closed).
+      throw ReplayStopped{};
     }
   }
   moveTo(target);
