@@ -69,6 +69,7 @@ def main():
               flush=True)
         return
     all0, steal0 = scenarios.cpu_times()
+    info["load"] = [scenarios.load()]
     d = {"machine": info}
     d["model"] = scenarios.run_model(build, log, args.quick)
     d["tones"] = scenarios.run_tones(build, 1 if args.quick else 3, log)
@@ -76,6 +77,7 @@ def main():
     d["starts"] = scenarios.run_startup(build, args.starts, log)
     d["sessions"] = scenarios.run_sessions(build, args.sessions, args.rounds, args.keys,
                                            args.wait, log)
+    d["sound_memory"] = scenarios.run_sound_memory(build, 2 if args.quick else 4, log)
     all1, steal1 = scenarios.cpu_times()
     info["steal_pct"] = 100.0 * (steal1 - steal0) / max(1, all1 - all0)
     variants = d["variants"] = {}
@@ -96,6 +98,7 @@ def main():
                   if scenarios.uses_sdl(build) else None)
     d["window"] = (peers.run_window(build, 3 if args.quick else 10, 2 if args.quick else 5,
                                     2 if args.quick else 3, log) if args.window else None)
+    info["load"].append(scenarios.load())
     if args.json:
         with open(args.json, "w") as f:
             json.dump(d, f, indent=1)

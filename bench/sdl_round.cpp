@@ -232,48 +232,56 @@ std::int64_t audioThreadCpuNs() {
   return total;
 }
 
-}  // namespace
+// A device holds what the callbacks rendered before it plays it: SDL asks
+// ALSA for a ring of two buffers, so a frame rendered by one callback may
+// leave the device up to two buffers later.
+double deviceBufferMs(const SdlSpeaker::Options& options) {
+  return 2 * options.bufferFrames / 48.0;
+}
 
-int main() {
-  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
-  std::string file = "/tmp/reelix-bench-" + std::to_string(getpid()) + ".raw";
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  bench::JsonOut json;
-  const double seed = winningSeed();
+// The game's round (a win of two coins) through the SDL speaker into the
+// disk driver's file, each tone handed over when the steady clock reaches its
+// place; the tones placed and the buffers rendered are kept as they come.
+struct Round {
+  double seed = 0;
+  int coinsWon = 0;
+  int late = 0;  // tones that reached the callback after their place
+};
+bool playRound(const SdlSpeaker::Options& options, Round& out) {
+  out.seed = winningSeed();
   std::string why;
-  SdlSpeaker::Options options;
-  options.volume = 100;
-  if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
-  if (const char* b = std::getenv("SLACK")) options.chainSlackFrames = std::atoi(b);
-  // A device holds what the callbacks rendered before it plays it: SDL asks
-  // ALSA for a ring of two buffers, so a frame rendered by one callback may
-  // leave the device up to two buffers later.
-  const double deviceMs = 2 * options.bufferFrames / 48.0;
   auto speaker = SdlSpeaker::open(realClock, options, why);
   if (!speaker) {
     std::fprintf(stderr, "no audio: %s\n", why.c_str());
-    return 1;
+    return false;
   }
   speaker->setPlaceHook(onPlace, nullptr);
   speaker->setRenderHook(onRender, nullptr);
-  int coinsWon = 0;
   {
     PacedSpeaker paced(*speaker, steadyNowNs() + 50'000'000);
     Sitting v(&paced);
-    coinsWon = v.round(seed);
+    out.coinsWon = v.round(out.seed);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   }
   speaker->setRenderHook(nullptr, nullptr);
-  int late = speaker->lateTones();
-  speaker.reset();
+  out.late = speaker->lateTones();
+  return true;
+}
 
+// The onsets of the round's tones after a pause, sorted, each with how far
+// ahead of the stream the speaker placed it and how much later than that the
+// driver's callback came; and the tones that continued the one before.
+struct Onsets {
+  std::vector<double> onsets, leads, driverLate;
+  std::size_t pairs = 0;
+};
+Onsets roundOnsets() {
   // Onset delay of every tone that starts after a pause: from the call to the
   // moment its first frame is due in the stream, as the callbacks pace it.
   // The call's time is taken as the tone is handed over (each places one).
   if (calls.size() == placed.size())
     for (std::size_t i = 0; i < calls.size(); ++i) placed[i].calledNs = calls[i].calledNs;
-  std::vector<double> onsets, leads, driverLate;
+  Onsets o;
   for (const Placed& p : placed) {
     if (!p.tone.anchored) continue;
     for (const Rendered& r : rendered) {
@@ -281,28 +289,38 @@ int main() {
           p.tone.startFrame < static_cast<double>(r.first + r.frames)) {
         double due = static_cast<double>(r.ns) +
                      (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9;
-        onsets.push_back((due - static_cast<double>(p.calledNs)) / 1e6);
-        leads.push_back((p.tone.startFrame - p.frameNow) / 48.0);
-        driverLate.push_back(onsets.back() - leads.back());
+        o.onsets.push_back((due - static_cast<double>(p.calledNs)) / 1e6);
+        o.leads.push_back((p.tone.startFrame - p.frameNow) / 48.0);
+        o.driverLate.push_back(o.onsets.back() - o.leads.back());
         if (std::getenv("ONSETS")) {
-          double lead = leads.back();
+          double lead = o.leads.back();
           std::fprintf(
               stderr, "  onset %.2f ms: lead %.2f ms, callback %.2f ms after the place predicted\n",
-              onsets.back(), lead, onsets.back() - lead);
+              o.onsets.back(), lead, o.onsets.back() - lead);
         }
       }
     }
   }
-  std::sort(onsets.begin(), onsets.end());
-  std::size_t pairs = 0;
-  for (const Placed& p : placed) pairs += p.tone.anchored ? 0 : 1;
+  std::sort(o.onsets.begin(), o.onsets.end());
+  std::sort(o.leads.begin(), o.leads.end());
+  std::sort(o.driverLate.begin(), o.driverLate.end());
+  for (const Placed& p : placed) o.pairs += p.tone.anchored ? 0 : 1;
+  return o;
+}
 
-  // The recording against an offline rendering of the same tones.
+// The disk driver's recording, and how many of its samples differ from the
+// speaker's own offline rendering of the placed tones, lined up on frame 0 (the
+// driver may write a silent buffer or two before the first callback).
+std::vector<std::int16_t> readRecording(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::vector<std::int16_t> rec(bytes.size() / 2);
   std::memcpy(rec.data(), bytes.data(), rec.size() * 2);
   std::remove(file.c_str());
+  return rec;
+}
+
+std::size_t samplesOffTheRendering(const std::vector<std::int16_t>& rec, int bufferFrames) {
   SquareRenderer offline(48000);
   for (const Placed& p : placed) offline.add(p.tone);
   std::vector<float> ref(rec.size());
@@ -332,97 +350,49 @@ int main() {
   };
   std::size_t offset = 0, differing = differences(0, false);
   for (std::size_t k = 1; k <= 4; ++k) {
-    std::size_t d = differences(k * static_cast<std::size_t>(options.bufferFrames), false);
+    std::size_t d = differences(k * static_cast<std::size_t>(bufferFrames), false);
     if (d < differing) {
       differing = d;
-      offset = k * static_cast<std::size_t>(options.bufferFrames);
+      offset = k * static_cast<std::size_t>(bufferFrames);
     }
   }
   if (differing > 0 && std::getenv("VERBOSE")) differences(offset, true);
-  // The independent reference: each chain of the calls lined up on its first
-  // recorded edge, then every predicted edge looked for within half a frame.
-  // A new chain starts where the stream puts it, but never before the chain
-  // before it has ended: when it starts within a few frames of that end, the
-  // fall there and its own first rise make a pulse too narrow to place (or
-  // none at all), and it is lined up on its next edge instead.
-  {
-    std::vector<Edge> got = edgesIn(rec, 0.8 * 32767);
-    std::size_t at = 0, predicted = 0, matched = 0, missing = 0, extra = 0, blurred = 0, atOnce = 0;
-    double worst = 0;
-    auto expect = [&](const Edge& e, double want, double anchor) {
-      ++predicted;
-      while (at < got.size() && got[at].at < want - 0.5) {
-        ++extra;
-        ++at;
-      }
-      if (at < got.size() && std::fabs(got[at].at - want) <= 0.5 && got[at].rising == e.rising) {
-        worst = std::max(worst, std::fabs(got[at].at - want));
-        ++matched;
-        ++at;
-        return;
-      }
-      if (std::getenv("VERBOSE") && missing < 8)
-        std::fprintf(stderr,
-                     "  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
-                     e.rising ? "rising" : "falling", want, anchor, e.at,
-                     at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
-                     at < got.size() ? got[at].at : -1.0);
-      ++missing;
-    };
-    const std::vector<Chain> chains = predictedChains();
-    double prevEnd = 0;
-    bool fallPending = false;  // the last chain ended high, its fall not yet looked for
-    for (std::size_t c = 0; c < chains.size(); ++c) {
-      const Chain& chain = chains[c];
-      std::vector<Edge> edges = chain.edges;
-      const bool last = c + 1 == chains.size();
-      if (chain.endsHigh) edges.push_back({chain.end, false});
-      // The fall at the end of a chain that another follows is looked for
-      // with the next chain.
-      const std::size_t own = edges.size() - (chain.endsHigh && !last ? 1 : 0);
-      std::size_t k = 0;
-      if (fallPending) {
-        while (at < got.size() && got[at].at < prevEnd - 0.5) {
-          ++extra;
-          ++at;
-        }
-        if (at < got.size() && !got[at].rising && got[at].at <= prevEnd + 0.5) {
-          expect({0, false}, prevEnd, prevEnd);
-        } else {
-          // No fall at the end: this chain began at once. Line it up on its
-          // next edge instead, the first turn of its tone or its own end.
-          ++atOnce;
-          blurred += 2;
-          k = 1;
-        }
-      }
-      if (at >= got.size()) {
-        missing += own - std::min(k, own);
-        predicted += own - std::min(k, own);
-        fallPending = false;
-        continue;
-      }
-      double anchor = got[at].at;
-      if (k == 1) anchor -= edges[1].at;
-      fallPending = chain.endsHigh && !last;
-      for (; k < own; ++k) {
-        const Edge& e = edges[k];
-        // Two edges closer than a band-limited step's width blur into one
-        // shape that the edge finder cannot tell apart: leave both out, and
-        // whatever it found there.
-        if (k + 1 < edges.size() && edges[k + 1].at - e.at < 2 * SquareRenderer::kStepHalfWidth) {
-          const double until = anchor + edges[k + 1].at + SquareRenderer::kStepHalfWidth;
-          while (at < got.size() && got[at].at <= until) ++at;
-          if (k + 1 == own) fallPending = false;  // the fall at the end went with it
-          ++k;
-          blurred += 2;
-          continue;
-        }
-        expect(e, anchor + e.at, anchor);
-      }
-      prevEnd = anchor + chain.end;
+  return differing;
+}
+
+// The recording against the edges that the placed tones alone predict: each
+// chain of the calls lined up on its first recorded edge, then every
+// predicted edge looked for within half a frame.
+// The recorded edges taken in order against the predicted ones.
+struct EdgeTally {
+  std::vector<Edge> got;
+  std::size_t at = 0, predicted = 0, matched = 0, missing = 0, extra = 0, blurred = 0, atOnce = 0;
+  double worst = 0;
+
+  // Recorded edges before t that no prediction wanted.
+  void skipBefore(double t) {
+    while (at < got.size() && got[at].at < t) {
+      ++extra;
+      ++at;
     }
-    extra += got.size() - at;
+  }
+  void expect(const Edge& e, double want, double anchor) {
+    ++predicted;
+    skipBefore(want - 0.5);
+    if (at < got.size() && std::fabs(got[at].at - want) <= 0.5 && got[at].rising == e.rising) {
+      worst = std::max(worst, std::fabs(got[at].at - want));
+      ++matched;
+      ++at;
+      return;
+    }
+    if (std::getenv("VERBOSE") && missing < 8)
+      std::fprintf(stderr, "  predicted %s edge at %.2f (chain at %.2f + %.2f), found %s at %.2f\n",
+                   e.rising ? "rising" : "falling", want, anchor, e.at,
+                   at < got.size() ? (got[at].rising ? "rising" : "falling") : "none",
+                   at < got.size() ? got[at].at : -1.0);
+    ++missing;
+  }
+  void report(bench::JsonOut& json) const {
     std::fprintf(
         stderr,
         "edges predicted by the placed tones alone: %zu; found within half a frame: %zu (worst "
@@ -439,6 +409,71 @@ int main() {
     json.number("chains_begun_at_once", static_cast<double>(atOnce));
     json.number("edges_too_close", static_cast<double>(blurred));
   }
+};
+
+void checkEdges(const std::vector<std::int16_t>& rec, bench::JsonOut& json) {
+  EdgeTally t{edgesIn(rec, 0.8 * 32767)};
+  const std::vector<Edge>& got = t.got;
+  std::size_t& at = t.at;
+  const std::vector<Chain> chains = predictedChains();
+  double prevEnd = 0;
+  bool fallPending = false;  // the last chain ended high, its fall not yet looked for
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    const Chain& chain = chains[c];
+    std::vector<Edge> edges = chain.edges;
+    const bool last = c + 1 == chains.size();
+    if (chain.endsHigh) edges.push_back({chain.end, false});
+    // The fall at the end of a chain that another follows is looked for
+    // with the next chain.
+    const std::size_t own = edges.size() - (chain.endsHigh && !last ? 1 : 0);
+    std::size_t k = 0;
+    if (fallPending) {
+      t.skipBefore(prevEnd - 0.5);
+      if (at < got.size() && !got[at].rising && got[at].at <= prevEnd + 0.5) {
+        t.expect({0, false}, prevEnd, prevEnd);
+      } else {
+        // No fall at the end: this chain began at once. Line it up on its
+        // next edge instead, the first turn of its tone or its own end.
+        ++t.atOnce;
+        t.blurred += 2;
+        k = 1;
+      }
+    }
+    if (at >= got.size()) {
+      t.missing += own - std::min(k, own);
+      t.predicted += own - std::min(k, own);
+      fallPending = false;
+      continue;
+    }
+    double anchor = got[at].at;
+    if (k == 1) anchor -= edges[1].at;
+    fallPending = chain.endsHigh && !last;
+    for (; k < own; ++k) {
+      const Edge& e = edges[k];
+      // Two edges closer than a band-limited step's width blur into one
+      // shape that the edge finder cannot tell apart: leave both out, and
+      // whatever it found there.
+      if (k + 1 < edges.size() && edges[k + 1].at - e.at < 2 * SquareRenderer::kStepHalfWidth) {
+        const double until = anchor + edges[k + 1].at + SquareRenderer::kStepHalfWidth;
+        while (at < got.size() && got[at].at <= until) ++at;
+        if (k + 1 == own) fallPending = false;  // the fall at the end went with it
+        ++k;
+        t.blurred += 2;
+        continue;
+      }
+      t.expect(e, anchor + e.at, anchor);
+    }
+    prevEnd = anchor + chain.end;
+  }
+  t.extra += got.size() - at;
+  t.report(json);
+}
+
+// The round's figures: the driver's pace, the tones, the onsets with the
+// device's buffer, the samples off the rendering.
+void reportRound(bench::JsonOut& json, const Round& round, const Onsets& o,
+                 const SdlSpeaker::Options& options, std::size_t recorded, std::size_t differing) {
+  const double deviceMs = deviceBufferMs(options);
   if (rendered.size() > 2) {
     const Rendered &a = rendered.front(), &b = rendered.back();
     std::fprintf(stderr, "the driver took %.0f frames per second of the steady clock\n",
@@ -450,123 +485,123 @@ int main() {
       stderr,
       "buffer %d frames, chain slack %d frames; %zu tones, %zu back-to-back pairs, %zu after a "
       "pause\n",
-      options.bufferFrames, options.chainSlackFrames, placed.size(), pairs, onsets.size());
-  json.number("coins_won", coinsWon);
-  json.number("seed", seed);
+      options.bufferFrames, options.chainSlackFrames, placed.size(), o.pairs, o.onsets.size());
+  json.number("coins_won", round.coinsWon);
+  json.number("seed", round.seed);
   json.number("tones", static_cast<double>(placed.size()));
-  json.number("pairs", static_cast<double>(pairs));
-  json.number("anchored", static_cast<double>(onsets.size()));
-  if (!onsets.empty()) {
+  json.number("pairs", static_cast<double>(o.pairs));
+  json.number("anchored", static_cast<double>(o.onsets.size()));
+  if (!o.onsets.empty()) {
     std::fprintf(stderr,
                  "onset delay playTone -> stream: min %.2f ms, median %.2f ms, max %.2f ms\n",
-                 onsets.front(), onsets[onsets.size() / 2], onsets.back());
+                 o.onsets.front(), o.onsets[o.onsets.size() / 2], o.onsets.back());
     std::fprintf(stderr, "onset including the device's buffer: max %.2f ms (two buffers)\n",
-                 onsets.back() + deviceMs);
+                 o.onsets.back() + deviceMs);
     // Of it: how far ahead of the stream's position the speaker placed the
     // tone, and how much later than that position foretold the driver's
     // callback came to it.
-    std::sort(leads.begin(), leads.end());
-    std::sort(driverLate.begin(), driverLate.end());
     std::fprintf(
         stderr,
         "of it, placed ahead of the stream: median %.2f ms, max %.2f ms; the driver's callback "
         "later than foretold: median %.2f ms, max %.2f ms\n",
-        leads[leads.size() / 2], leads.back(), driverLate[driverLate.size() / 2],
-        driverLate.back());
-    json.number("onset_min_ms", onsets.front());
-    json.number("onset_median_ms", onsets[onsets.size() / 2]);
-    json.number("onset_max_ms", onsets.back());
-    json.number("onset_device_max_ms", onsets.back() + deviceMs);
-    json.number("lead_median_ms", leads[leads.size() / 2]);
-    json.number("lead_max_ms", leads.back());
-    json.number("driver_late_median_ms", driverLate[driverLate.size() / 2]);
-    json.number("driver_late_max_ms", driverLate.back());
+        o.leads[o.leads.size() / 2], o.leads.back(), o.driverLate[o.driverLate.size() / 2],
+        o.driverLate.back());
+    json.number("onset_min_ms", o.onsets.front());
+    json.number("onset_median_ms", o.onsets[o.onsets.size() / 2]);
+    json.number("onset_max_ms", o.onsets.back());
+    json.number("onset_device_max_ms", o.onsets.back() + deviceMs);
+    json.number("lead_median_ms", o.leads[o.leads.size() / 2]);
+    json.number("lead_max_ms", o.leads.back());
+    json.number("driver_late_median_ms", o.driverLate[o.driverLate.size() / 2]);
+    json.number("driver_late_max_ms", o.driverLate.back());
   }
   std::fprintf(stderr,
                "recording %zu frames; samples differing from the offline rendering: %zu; "
                "tones that arrived late and were moved: %d\n",
-               rec.size(), differing, late);
-  json.number("recorded_frames", static_cast<double>(rec.size()));
+               recorded, differing, round.late);
+  json.number("recorded_frames", static_cast<double>(recorded));
   json.number("differing", static_cast<double>(differing));
-  json.number("late", late);
+  json.number("late", round.late);
+}
 
-  // The first tone after a silence long enough for the device to be given
-  // back: its onset includes starting the audio subsystem and opening the
-  // device again. Each time the device is closed, the tone comes either at
-  // once (the close still under way) or a while later.
+// The first tone after a silence long enough for the device to be given
+// back: its onset includes starting the audio subsystem and opening the
+// device again. Each time the device is closed, the tone comes either at once
+// (the close still under way) or a while later.
+void measureReopening(bench::JsonOut& json, const SdlSpeaker::Options& options) {
+  const double deviceMs = deviceBufferMs(options);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  SdlSpeaker::Options reopening = options;
+  reopening.idleCloseNs = 100'000'000;
+  auto s = SdlSpeaker::openOnFirstTone(realClock, reopening);
+  s->setPlaceHook(onPlace, nullptr);
+  s->setRenderHook(onRender, nullptr);
   {
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-    SdlSpeaker::Options reopening = options;
-    reopening.idleCloseNs = 100'000'000;
-    auto s = SdlSpeaker::openOnFirstTone(realClock, reopening);
-    s->setPlaceHook(onPlace, nullptr);
-    s->setRenderHook(onRender, nullptr);
-    {
-      std::lock_guard<std::mutex> g(renderedLock);
-      rendered.clear();
-    }
-    placed.clear();
-    std::vector<std::int64_t> callNs;
-    std::vector<double> openMs;
-    for (int i = 0; i < 12; ++i) {
-      std::int64_t t = steadyNowNs();
-      callNs.push_back(t);
-      s->tone(1250, t, t + 6'593'407);
-      openMs.push_back(static_cast<double>(steadyNowNs() - t) / 1e6);
-      s->tone(1000, t + 6'593'407, t + 13'186'813);
-      // The next tone comes just after the device was given back (the close
-      // still under way), or a while later.
-      const std::int64_t closed = s->housekeepingDueNs();
-      sleepServing(*s, closed);
-      s->housekeeping();
-      if (i % 2 == 1) sleepServing(*s, closed + 200'000'000);
-    }
-    sleepServing(*s, steadyNowNs() + 150'000'000);
-    s->setRenderHook(nullptr, nullptr);
-    s.reset();
-    std::vector<double> re;
-    std::size_t k = 0;
     std::lock_guard<std::mutex> g(renderedLock);
-    for (const Placed& p : placed) {
-      if (p.tone.frequencyHz != 1250 || k >= callNs.size()) continue;
-      for (const Rendered& r : rendered)
-        if (p.tone.startFrame >= static_cast<double>(r.first) &&
-            p.tone.startFrame < static_cast<double>(r.first + r.frames))
-          re.push_back((static_cast<double>(r.ns) +
-                        (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9 -
-                        static_cast<double>(callNs[k])) /
-                       1e6);
-      ++k;
-    }
-    if (std::getenv("ONSETS"))
-      for (std::size_t i = 0; i < re.size(); ++i)
-        std::fprintf(stderr, "  after a give-back, %s: onset %.2f ms\n",
-                     i % 2 == 0 ? "the device closed" : "while it closed", re[i]);
-    std::sort(re.begin(), re.end());
-    if (std::getenv("ONSETS"))
-      for (double o : openMs) std::fprintf(stderr, "  opening took %.2f ms\n", o);
-    std::sort(openMs.begin(), openMs.end());
-    if (!re.empty()) {
-      json.number("reopen_tones", static_cast<double>(re.size()));
-      json.number("reopen_median_ms", re[re.size() / 2]);
-      json.number("reopen_max_ms", re.back());
-      json.number("reopen_device_max_ms", re.back() + deviceMs);
-      std::fprintf(
-          stderr,
-          "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
-          "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
-          re.size(), re[re.size() / 2], re.back(), re.back() + deviceMs, openMs[openMs.size() / 2],
-          openMs.back());
-    }
+    rendered.clear();
   }
+  placed.clear();
+  std::vector<std::int64_t> callNs;
+  std::vector<double> openMs;
+  for (int i = 0; i < 12; ++i) {
+    std::int64_t t = steadyNowNs();
+    callNs.push_back(t);
+    s->tone(1250, t, t + 6'593'407);
+    openMs.push_back(static_cast<double>(steadyNowNs() - t) / 1e6);
+    s->tone(1000, t + 6'593'407, t + 13'186'813);
+    // The next tone comes just after the device was given back (the close
+    // still under way), or a while later.
+    const std::int64_t closed = s->housekeepingDueNs();
+    sleepServing(*s, closed);
+    s->housekeeping();
+    if (i % 2 == 1) sleepServing(*s, closed + 200'000'000);
+  }
+  sleepServing(*s, steadyNowNs() + 150'000'000);
+  s->setRenderHook(nullptr, nullptr);
+  s.reset();
+  std::vector<double> re;
+  std::size_t k = 0;
+  std::lock_guard<std::mutex> g(renderedLock);
+  for (const Placed& p : placed) {
+    if (p.tone.frequencyHz != 1250 || k >= callNs.size()) continue;
+    for (const Rendered& r : rendered)
+      if (p.tone.startFrame >= static_cast<double>(r.first) &&
+          p.tone.startFrame < static_cast<double>(r.first + r.frames))
+        re.push_back((static_cast<double>(r.ns) +
+                      (p.tone.startFrame - static_cast<double>(r.first)) / 48000.0 * 1e9 -
+                      static_cast<double>(callNs[k])) /
+                     1e6);
+    ++k;
+  }
+  if (std::getenv("ONSETS"))
+    for (std::size_t i = 0; i < re.size(); ++i)
+      std::fprintf(stderr, "  after a give-back, %s: onset %.2f ms\n",
+                   i % 2 == 0 ? "the device closed" : "while it closed", re[i]);
+  std::sort(re.begin(), re.end());
+  if (std::getenv("ONSETS"))
+    for (double o : openMs) std::fprintf(stderr, "  opening took %.2f ms\n", o);
+  std::sort(openMs.begin(), openMs.end());
+  if (!re.empty()) {
+    json.number("reopen_tones", static_cast<double>(re.size()));
+    json.number("reopen_median_ms", re[re.size() / 2]);
+    json.number("reopen_max_ms", re.back());
+    json.number("reopen_device_max_ms", re.back() + deviceMs);
+    std::fprintf(stderr,
+                 "onset after the device was given back (%zu tones): median %.2f ms, max %.2f ms, "
+                 "%.2f ms with the device's buffer (opening it: median %.2f ms, max %.2f ms)\n",
+                 re.size(), re[re.size() / 2], re.back(), re.back() + deviceMs,
+                 openMs[openMs.size() / 2], openMs.back());
+  }
+}
 
+// The audio thread while nothing sounds (dummy driver), the renderer's own
+// cost, and the joystick's reading as the game's polling loops call it.
+void measureSilence(bench::JsonOut& json, const SdlSpeaker::Options& options) {
   // The audio thread while nothing sounds, on the dummy driver.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string why;
   auto silent = SdlSpeaker::open(realClock, options, why);
-  if (!silent) {
-    json.print();
-    return 0;
-  }
+  if (!silent) return;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::int64_t cpu0 = audioThreadCpuNs();
   auto t0 = steadyNowNs();
@@ -600,6 +635,29 @@ int main() {
     std::fprintf(stderr, "readStickY (events pumped each call, no device): %.2f us per call\n",
                  static_cast<double>(j1 - j0) / 100000 / 1e3);
   }
+}
+
+}  // namespace
+
+int main() {
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  std::string file = "/tmp/reelix-bench-" + std::to_string(getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  SdlSpeaker::Options options;
+  options.volume = 100;
+  if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
+  if (const char* b = std::getenv("SLACK")) options.chainSlackFrames = std::atoi(b);
+  Round round;
+  if (!playRound(options, round)) return 1;
+  bench::JsonOut json;
+  const Onsets onsets = roundOnsets();
+  const std::vector<std::int16_t> rec = readRecording(file);
+  const std::size_t differing = samplesOffTheRendering(rec, options.bufferFrames);
+  checkEdges(rec, json);
+  reportRound(json, round, onsets, options, rec.size(), differing);
+  measureReopening(json, options);
+  measureSilence(json, options);
   json.print();
   return 0;
 }

@@ -6,12 +6,14 @@
 //   from wasm, with where the page's load spends its time;
 // - the whole tab's CPU at rest (every process of the browser's tree) at the
 //   door beside a blank page and at the coin prompt beside a canvas page that
-//   blinks one cell at the game's phase;
+//   blinks the marquee's 35 lights at the game's phase, each measured once the
+//   browser has settled (its own start-up work done), over windows long
+//   enough that the ratio's spread is smaller than the margin it is judged by;
 // - the onset of a tone after a key, with the audio context awake and rested;
 // - as information: the transfer size and what Asyncify costs.
 // Game and peer run in rotating order, each in a browser of its own.
 //
-//   node bench/web_figures.mjs WEBDIR [--quick] [--engines=chromium,firefox]
+//   node bench/web_figures.mjs WEBDIR [--quick] [--engines=chromium,firefox] [--first-frame-only]
 //
 // WEBDIR is the web build (build-web): the site in WEBDIR/site, the bench's
 // programs and peers (the Makefile's web-bench target) in WEBDIR/bench.
@@ -27,6 +29,7 @@ const dir = process.argv[2] || 'build-web';
 const quick = process.argv.includes('--quick');
 const engineArg = process.argv.find((a) => a.startsWith('--engines='));
 const engines = engineArg ? engineArg.slice(10).split(',') : ['chromium', 'firefox'];
+const firstFrameOnly = process.argv.includes('--first-frame-only');
 const siteDir = join(dir, 'site');
 const peerDir = join(dir, 'bench', 'web_peer');
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
@@ -81,18 +84,20 @@ const row = (figure, measured, peer, goal, verdict = 'information') => rows.push
       gz += gzipSync(body, { level: 9 }).length;
       br += brotliCompressSync(body, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
     }
-    return `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11`;
+    return { raw, gz, br, text: `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11` };
   };
   const first = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data'];
   const worker = readFileSync(join(siteDir, 'reelix_sw.js'), 'utf8');
   const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"')).filter((f) => f !== './');
   const peerFiles = ['first_frame.html', 'first_frame.js', 'first_frame.wasm', 'first_frame.data'];
   const peerGz = peerFiles.reduce((n, f) => n + gzipSync(readFileSync(join(peerDir, f)), { level: 9 }).length, 0);
-  row(`transfer size, first visit (${first.join(', ')})`, sizes(first),
+  row(`transfer size, first visit (${first.join(', ')})`, sizes(first).text,
     `the emscripten peer: ${kb(peerGz)} gzip -9`, '(information)');
-  row(`transfer size, all the service worker keeps (${kept.length + 1} files)`, sizes([...kept, 'reelix_sw.js']), '',
-    '(information)');
-
+  const all = [...kept, 'reelix_sw.js'];
+  const allSizes = sizes(all);
+  row(`transfer size, all the service worker keeps (${all.length} files)`,
+    `${allSizes.text}; by file, gzip: ${all.map((f) => `${f} ${kb(sizes([f]).gz)}`).join(', ')}`, '',
+    '<= 100 KiB gzip', allSizes.gz <= 100 * 1024 ? 'meets' : 'MISSES');
   const size = (f) => statSync(join(dir, f)).size;
   const gzSize = (f) => gzipSync(readFileSync(join(dir, f)), { level: 9 }).length;
   const withA = size('site/reelix.wasm');
@@ -314,7 +319,11 @@ function cpuBetween(before, after) {
 
 const peers = await serve(peerDir, 0);
 const site = await serve(siteDir, 0);
-const tabSeconds = quick ? 5 : 10;
+// The rest windows start after the browser has settled: a blank page costs
+// several times as much in its first seconds (its own start-up work) as 5 s
+// later.
+const settleSeconds = quick ? 4 : 5;
+const tabSeconds = quick ? 8 : 15;
 // Eight runs from a full bench, so that a verdict reads the worst quartile.
 const rounds = quick ? 2 : 8;
 const frameRounds = quick ? 3 : 8;
@@ -362,7 +371,7 @@ async function tabCpu(engine, scene) {
     const page = await newPage(browser);
     await page.evaluateOnNewDocument(blitCounter);
     await scenes[scene](page);
-    await sleep(2000);  // past the page's audio rest and the load's own work
+    await sleep(settleSeconds * 1000);  // past the page's audio rest and the browser's start-up
     const pid = browser.process().pid;
     const w0 = await wakes(page);
     const c0 = treeThreads(pid);
@@ -452,7 +461,7 @@ for (const engine of engines) {
   const peerMs = at(frames.peer, (r) => r.frame);
   const frameRatio = gameMs.map((g, i) => g / peerMs[i]);
   row(`${E}: the door's first painted frame`, `${span(gameMs, 0, ' ms')} after navigation; x${span(frameRatio)} the peer`,
-    `a minimal emscripten page drawing one frame from wasm: ${span(peerMs, 0, ' ms')}`, '<= 2x the peer', judge(frameRatio, 2));
+    `a minimal emscripten page drawing one frame from wasm: ${span(peerMs, 0, ' ms')}`, '<= 1.5x the peer', judge(frameRatio, 1.5));
   for (const who of ['game', 'peer']) {
     const runs = frames[who];
     const file = (k, e) => at(runs, (r) => r.files[k]?.[e] ?? NaN);
@@ -467,6 +476,7 @@ for (const engine of engines) {
       `first blit to its frame ${span(gap, 1)} ms`, '', '(information)');
   }
 
+  if (firstFrameOnly) continue;
   // The whole tab's CPU at rest, the four scenes in rotating order.
   const names = Object.keys(scenes);
   const cpu = Object.fromEntries(names.map((k) => [k, []]));
@@ -483,13 +493,13 @@ for (const engine of engines) {
   const pct = (k) => cpu[k].map((r) => r.cpu * 100);
   const per = (k) => cpu[k].map((r) => r.wakes);
   const byRound = (a, b) => cpu[a].map((r, i) => r.cpu / cpu[b][i].cpu);
-  const how = `${rounds} runs of ${tabSeconds} s`;
+  const how = `${rounds} runs of ${tabSeconds} s, ${settleSeconds} s after load`;
   row(`${E}: whole tab CPU at the door (${how})`,
     `${span(pct('door'), 2, ' %')} of a core, ${span(per('door'))} sleeps/s; x${span(byRound('door', 'blank'))} the peer`,
     `a blank page: ${span(pct('blank'), 2, ' %')}`, '<= 1.1x the peer', judge(byRound('door', 'blank'), 1.1));
   row(`${E}: whole tab CPU at the coin prompt (${how})`,
     `${span(pct('coin'), 2, ' %')} of a core, ${span(per('coin'))} sleeps/s; x${span(byRound('coin', 'blink'))} the peer`,
-    `a canvas page blinking one cell at the game's phase: ${span(pct('blink'), 2, ' %')}, ${span(per('blink'))} wakes/s`,
+    `a canvas page blinking the marquee's 35 lights at the game's phase: ${span(pct('blink'), 2, ' %')}, ${span(per('blink'))} wakes/s`,
     '<= 1.2x the peer', judge(byRound('coin', 'blink'), 1.2));
   const drawn = (k) => `${span(cpu[k].map((r) => r.blits), 2)} canvas draws/s of ${span(cpu[k].map((r) => r.pixels), 0)} pixels`;
   // Each scene's cost by process, medians of its runs, in % of a core.

@@ -2,7 +2,10 @@
 # The window host against its peer (bench/window_peer.c, software-rendered into
 # its window surface), at the game's default size, 720x540 (the largest that
 # fits a 1024x768 desktop), and at 1440x1080 (a 1600x1200 desktop), both under
-# Xvfb: the first picture after start (STARTS of each, in turn), then CPU and
+# Xvfb: the first picture after start (STARTS of each, in turn, both timed from
+# the X server's pixels by x_first_picture: the start to the first grab of the
+# screen that equals the settled picture; the peer draws its screen without
+# blinking there, as the door has nothing blinking), then CPU and
 # wake-ups with the game waiting at the coin prompt (the door, a quarter
 # machine, $5, the keyboard) and the peer blinking the same 35 marquee lights
 # at the window's blink phase, side by side for ROUNDS stretches of SECONDS, and
@@ -19,6 +22,7 @@ rounds=${4:-3}
 bin=$build/reelix
 peer_bin=$build/bench/window_peer
 check=$build/window_picture_check
+first_picture=$build/bench/x_first_picture
 work=$(mktemp -d)
 xvfb=
 pid=
@@ -67,19 +71,11 @@ for size in 720x540 1440x1080; do
   start_xvfb "$desk"
   game_first=() peer_first=()
   for ((s = 0; s < starts; ++s)); do
-    t0=$(now_ns)
-    start_game
-    until_shows "or press M for more information"
-    game_first+=($((($(now_ns) - t0) / 1000)))
-    game_size=$(geometry '^Reelix$')
-    stop_game
-    t0=$(now_ns)
-    start_peer "$w" "$h"
-    until grep -q shown "$work/peer.out"; do sleep 0.002; done
-    peer_first+=($((($(now_ns) - t0) / 1000)))
-    stop_peer
+    game_first+=($(DISPLAY=$display "$first_picture" "$bin" --window 2>/dev/null || echo null))
+    peer_first+=($(DISPLAY=$display "$first_picture" "$peer_bin" "$w" "$h" still 2>/dev/null |
+      grep -v shown || echo null))
   done
-  echo "window $size (the game's $game_size): first picture ${game_first[*]} us; peer ${peer_first[*]} us" >&2
+  echo "window $size: first picture ${game_first[*]} us; peer ${peer_first[*]} us" >&2
 
   start_game
   until_shows "or press M for more information"
@@ -89,6 +85,7 @@ for size in 720x540 1440x1080; do
   until window_shows "Press #1"; do sleep 0.05; done
   keys 1
   until window_shows "Press Enter to insert coin"; do sleep 0.05; done
+  game_size=$(geometry '^Reelix$')
   start_peer "$w" "$h"
   until grep -q shown "$work/peer.out"; do sleep 0.002; done
   sleep 1
@@ -106,7 +103,7 @@ for size in 720x540 1440x1080; do
   done
   game_threads=$(ls /proc/"$pid"/task | wc -l) peer_threads=$(ls /proc/"$peer"/task | wc -l)
   game_rss=$(rss_kb "$pid") peer_rss=$(rss_kb "$peer")
-  echo "  coin prompt: game ${gc[*]} % (${gw[*]} wake-ups/s), peer ${pc[*]} % (${pw[*]}/s); RSS $game_rss kB, peer $peer_rss kB" >&2
+  echo "  the game's window $game_size; coin prompt: game ${gc[*]} % (${gw[*]} wake-ups/s), peer ${pc[*]} % (${pw[*]}/s); RSS $game_rss kB, peer $peer_rss kB" >&2
   stop_game
   stop_peer
   kill "$xvfb" 2>/dev/null || true

@@ -2,13 +2,16 @@
 it and run in the same run as the figure it is set beside:
 
 - bench/ncurses_peer.c: a C ncursesw program; "blink" draws a screen about as
-  full as the door and blinks one cell every four ticks (the game's blink
-  phase), "replay" draws the game's own recorded frames, one refresh each.
-- bench/bench_echo.cpp: answers each key with a bell (the floor of key latency).
-- bench/stick_peer.cpp: SDL's own event pump once a tick, on the same virtual
+  full as the door and blinks the marquee's 35 lights every four ticks (the
+  game's blink phase); "blink coin-tones" also loads SDL at its first key and
+  plays the coin's tones through SDL's sound, opened and given back as the
+  game does; "replay" draws the game's own recorded frames, one refresh each.
+- bench/bench_echo.c: answers each key with a bell (the floor of key latency).
+- bench/stick_peer.c: SDL's own event pump once a tick, on the same virtual
   joystick as the game.
 - bench/window_peer.c: an SDL window software-rendered into its surface,
-  blinking one cell at the game's phase (run by bench/window_bench.sh).
+  blinking the marquee's 35 lights at the game's phase (run by
+  bench/window_bench.sh).
 """
 
 import json
@@ -87,10 +90,12 @@ def run_window(build, seconds, starts, stretches, log):
     script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                           "window_bench.sh")
     needed = [os.path.join(build, "bench", "window_peer"),
+              os.path.join(build, "bench", "x_first_picture"),
               os.path.join(build, "window_picture_check")]
     if not all(os.path.exists(x) for x in needed) or not all(
             shutil.which(t) for t in ("Xvfb", "xdotool")):
-        log("window: not measured (window_peer, window_picture_check, Xvfb or xdotool missing)")
+        log("window: not measured (window_peer, x_first_picture, window_picture_check, Xvfb or "
+            "xdotool missing)")
         return None
     log("window beside its peer at 720x540 and 1440x1080 (bench/window_bench.sh)")
     r = subprocess.run(["bash", script, build, str(seconds), str(starts), str(stretches)],

@@ -53,6 +53,14 @@ COIN_PROMPT = "Press Enter to insert coin"
 PULL_PROMPT = "Press Enter to pull the arm"
 
 
+def load():
+    """The one-minute load average now."""
+    try:
+        return os.getloadavg()[0]
+    except OSError:
+        return float("nan")
+
+
 def machine():
     model = "unknown"
     try:
@@ -287,6 +295,59 @@ def run_startup(build, n, log, env=None):
     return out
 
 
+def sound_memory(p, key, then_prompt=None):
+    """The memory of a program once a key has loaded SDL and its sound has
+    played the coin's tones and been given back (over a second later)."""
+    p.send(key)
+    if then_prompt:
+        p.wait_text(then_prompt, 5, row=22)
+    idle(p, 1.6)
+    mem = p.memory_kb()
+    return {"rss_kb": mem.get("VmRSS"), "hwm_kb": mem.get("VmHWM"), "pss_kb": mem.get("Pss"),
+            "threads": len(os.listdir("/proc/%d/task" % p.pid))}
+
+
+def run_sound_memory(build, n, log):
+    """The game at the coin prompt with sound wanted, SDL loaded at its first
+    key, after the coin's tones and the second after them, against the
+    ncursesw peer that loads SDL at its first key and plays the same tones
+    through SDL's sound opened the same way; n pairs, in turns whose order
+    alternates. Both play into an ALSA null device of their own
+    configuration (this machine has no sound card)."""
+    exe = peers.ncurses_peer(build)
+    if not exe or not uses_sdl(build):
+        return None
+    log("memory after the coin's tones: %d pairs of the game and the SDL peer" % n)
+    work = casino_work(build, "reelix-sound-")
+    with open(os.path.join(work, ".asoundrc"), "w") as f:
+        f.write("pcm.!default { type null }\n")
+    env = {"HOME": work}
+    out = []
+    try:
+        for i in range(n):
+            pair = {}
+            for role in (("game", "peer") if i % 2 == 0 else ("peer", "game")):
+                if role == "game":
+                    p = PtyProgram([os.path.join(build, "reelix")], cwd=work, env=env)
+                else:
+                    p = PtyProgram([exe, "blink", "coin-tones"], cwd=work, env=env)
+                try:
+                    if role == "game":
+                        to_coin_prompt(p)
+                        idle(p, 0.05)
+                        pair[role] = sound_memory(p, b"\r", PULL_PROMPT)
+                    else:
+                        p.wait_text(peers.LAST_ROW, 5)
+                        idle(p, 0.05)
+                        pair[role] = sound_memory(p, b"x")
+                finally:
+                    p.close()
+            out.append(pair)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return out
+
+
 def run_sessions(build, n, rounds, latency_samples, wait_s, log, env=None, label=""):
     work = casino_work(build, "reelix-bench-")
     try:
@@ -471,8 +532,12 @@ def bench_json(argv, log, timeout=300):
 def run_model(build, log, quick=False):
     """The shipped machine's rounds a second on the headless host."""
     log("the machine's speed (bench_model)")
-    return bench_json([os.path.join(build, "bench", "bench_model"),
-                       "20000" if quick else "50000", "5"], log)
+    before = load()
+    out = bench_json([os.path.join(build, "bench", "bench_model"),
+                      "20000" if quick else "50000", "5"], log)
+    if out:
+        out["load"] = [before, load()]
+    return out
 
 
 def uses_sdl(build):

@@ -110,7 +110,7 @@ def idle_rows(t, name, runs, key, peer_key, game_shows_nothing=False):
     else:
         t.missing(name, "<= 1.5x the peer", "no peer built")
     if peer:
-        t.add("  the ncursesw peer beside it (blinks every 4 ticks)",
+        t.add("  the ncursesw peer beside it (the 35 lights every 4 ticks)",
               "%s%% of a core, %s wake-ups/s"
               % (span([q["sched_pct"] for q in peer], "%.4f"),
                  span([q["wakeups_per_s"] for q in peer])), "(the peer)", None)
@@ -284,9 +284,9 @@ def start_rows(t, starts, none_starts, sessions):
         r = ratios([(p["game"]["rss_kb"], p["peer"]["rss_kb"]) for p in runs])
         t.add("resident memory at the door%s" % label,
               "%s MB against the peer's %s MB: %s x"
-              % (span([p["game"]["rss_kb"] / 1024 for p in runs], "%.1f"),
-                 span([p["peer"]["rss_kb"] / 1024 for p in runs], "%.1f"), span(r)),
-              "<= 1.5x the peer", judge(r, 1.5))
+              % (span([p["game"]["rss_kb"] / 1024 for p in runs], "%.2f"),
+                 span([p["peer"]["rss_kb"] / 1024 for p in runs], "%.2f"), span(r)),
+              "<= 1.25x the peer", judge(r, 1.25))
     allstarts = [p["game"]["startup_ms"] for p in pairs + none_starts if "game" in p]
     t.add("  start to first screen, absolute", "%s ms" % span(allstarts, "%.1f"), "< 50 ms",
           judge(allstarts, 50))
@@ -296,15 +296,37 @@ def start_rows(t, starts, none_starts, sessions):
               "< 10 MB", judge(hwm, 10))
 
 
+def sound_memory_rows(t, pairs):
+    name = "resident memory at the coin prompt after the coin's tones (SDL loaded at the first key)"
+    pairs = [p for p in pairs or [] if "game" in p and "peer" in p]
+    if not pairs:
+        t.missing(name, "<= 1.25x the peer", "no SDL or no ncursesw peer")
+        return
+    r = ratios([(p["game"]["rss_kb"], p["peer"]["rss_kb"]) for p in pairs])
+    t.add(name, "%s MB against the peer's %s MB: %s x"
+          % (span([p["game"]["rss_kb"] / 1024 for p in pairs], "%.2f"),
+             span([p["peer"]["rss_kb"] / 1024 for p in pairs], "%.2f"), span(r)),
+          "<= 1.25x the peer", judge(r, 1.25))
+    t.add("  the ncursesw peer beside it (SDL loaded at its first key, the same tones through "
+          "SDL's sound opened the same way)",
+          "peak %s MB, the game's %s MB; threads after: %s and %s"
+          % (span([p["peer"]["hwm_kb"] / 1024 for p in pairs], "%.2f"),
+             span([p["game"]["hwm_kb"] / 1024 for p in pairs], "%.2f"),
+             span([p["peer"]["threads"] for p in pairs], "%d"),
+             span([p["game"]["threads"] for p in pairs], "%d")), "(the peer)", INFO)
+
+
 def model_rows(t, model):
     if not model or not model.get("rounds_per_s"):
         t.missing("the machine's speed (shipped spin, headless)", "> 100,000 rounds/s")
         return
     rates = model["rounds_per_s"]
+    loads = model.get("load") or []
     t.add("the machine's speed (shipped spin, headless)",
-          "%s rounds/s (return %.4f a coin, exact %.4f)"
-          % (span(rates, "%.0f"), model["measured_return"], model["exact_return"]),
-          "> 100,000 rounds/s", judge(rates, 100000, higher=True))
+          "%s rounds/s (return %.4f a coin, exact %.4f); one-minute load %s"
+          % (span(rates, "%.0f"), model["measured_return"], model["exact_return"],
+             " to ".join("%.1f" % x for x in loads) or "not read"),
+          "> 100,000 rounds/s (on a quiet machine)", judge(rates, 100000, higher=True))
 
 
 def window_rows(t, window):
@@ -328,11 +350,16 @@ def window_rows(t, window):
               % (span(p["cpu_pct"], "%.4f"), span(p["wakeups_per_s"]), p["threads"]),
               "(the peer)", None)
         fr = ratios(zip(g["first_picture_us"], p["first_picture_us"]))
-        t.add("  first picture after start",
-              "%s ms against the peer's %s ms: %s x"
-              % (span([v / 1e3 for v in g["first_picture_us"]], "%.0f"),
-                 span([v / 1e3 for v in p["first_picture_us"]], "%.0f"), span(fr)),
-              "<= 1.5x the peer", judge(fr, 1.5))
+        gf = [v / 1e3 for v in g["first_picture_us"] if v is not None]
+        pf = [v / 1e3 for v in p["first_picture_us"] if v is not None]
+        if fr and gf and pf:
+            t.add("  first picture after start (the X server's pixels, settled)",
+                  "%s ms against the peer's %s ms: %s x"
+                  % (span(gf, "%.0f"), span(pf, "%.0f"), span(fr)),
+                  "<= 1.5x the peer", judge(fr, 1.5))
+        else:
+            t.missing("  first picture after start", "<= 1.5x the peer",
+                      "the picture did not settle")
         t.add("  resident memory at the coin prompt (REELIX_AUDIO=none)",
               "%.1f MB against the peer's %.1f MB: %.2fx"
               % (g["rss_kb"] / 1024, p["rss_kb"] / 1024, g["rss_kb"] / p["rss_kb"]),
@@ -379,6 +406,7 @@ def table(d):
     tone_rows(t, d.get("tones"))
     start_rows(t, d.get("starts") or [], variants.get("starts REELIX_AUDIO=none") or [],
                sessions)
+    sound_memory_rows(t, d.get("sound_memory"))
     model_rows(t, d.get("model"))
     variant_rows(t, variants)
     return t.rows
@@ -396,6 +424,8 @@ def render(rows, info, exits):
     lines = ["machine: %d cores, %s, Linux %s; CPU time stolen by the hypervisor during the "
              "run: %.1f%%" % (info["nproc"], info["cpu"], info["kernel"],
                               info.get("steal_pct", float("nan"))),
+             "one-minute load average at the start and the end: %s"
+             % " and ".join("%.1f" % x for x in info.get("load", [])),
              "game exit statuses: %s" % exits]
     head = ("figure", "measured", "goal", "verdict")
     w = [max(len(r[i]) for r in rows + [head]) for i in range(4)]

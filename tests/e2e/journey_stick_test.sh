@@ -12,7 +12,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_init stick "$1" "$2"
 lib=$(dirname "$bin")/test_support/virtual_stick.so
 [[ -e $lib ]] || { echo "no virtual stick built: skipped"; exit 77; }
-ldconfig -p | grep -qF libSDL2-2.0.so.0 || { echo "no libSDL2: skipped"; exit 77; }
+# ldconfig lives in /sbin, which a user's PATH leaves out on Debian.
+{ ldconfig -p 2>/dev/null || /sbin/ldconfig -p; } | grep -qF libSDL2-2.0.so.0 || { echo "no libSDL2: skipped"; exit 77; }
 copy_data
 fifo=$work/stick.fifo
 # stick COMMAND...: one change of the stick each, taken in turn as the game

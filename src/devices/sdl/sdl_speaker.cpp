@@ -92,6 +92,8 @@ bool SdlSpeaker::openDevice() {
     return false;
   }
   device_ = dev;
+  // Built here, not in the audio thread's first callback.
+  SquareRenderer::stepTable();
   // The stream goes on from the frame where the last device stopped.
   publish(renderer_.nextFrame(), steadyNowNs());
   timeline_.breakChain();

@@ -67,29 +67,35 @@ ToneEvent ToneTimeline::place(double frequencyHz, std::int64_t startNs, std::int
 
 // ---------------------------------------------------------------- renderer
 
-SquareRenderer::SquareRenderer(double sampleRate, double highPassHz) : rate_(sampleRate) {
-  if (highPassHz > 0) {
-    highPass_ = true;
-    highPassCoefficient_ = std::exp(-2.0 * kPi * highPassHz / sampleRate);
-  }
-  // A unit step smoothed by a Blackman-windowed sinc: the integral of the
-  // kernel from -K to u, for u from -K to K.
-  const int size = 2 * kStepHalfWidth * kStepResolution + 1;
-  std::vector<double> kernel(size);
-  for (int i = 0; i < size; ++i) {
-    double u = static_cast<double>(i) / kStepResolution - kStepHalfWidth;
-    double x = 2.0 * kStepCorner * u;
-    double sinc = x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
-    double w = 0.42 + 0.5 * std::cos(kPi * u / kStepHalfWidth) +
-               0.08 * std::cos(2.0 * kPi * u / kStepHalfWidth);
-    kernel[i] = sinc * w;
-  }
-  stepTable_.assign(size, 0.0f);
-  std::vector<double> sum(size, 0.0);
-  for (int i = 1; i < size; ++i) sum[i] = sum[i - 1] + 0.5 * (kernel[i - 1] + kernel[i]);
-  for (int i = 0; i < size; ++i) stepTable_[i] = static_cast<float>(sum[i] / sum[size - 1]);
+SquareRenderer::SquareRenderer(double sampleRate, double highPassHz)
+    : rate_(sampleRate), highPassHz_(highPassHz), highPass_(highPassHz > 0) {
   tones_.reserve(64);
   edges_.reserve(1024);
+}
+
+// A unit step smoothed by a Blackman-windowed sinc: the integral of the kernel
+// from -K to u, for u from -K to K. The same for every renderer, and built
+// when a renderer first needs it: a game that sounds no tone never pays for
+// it (nor for the sine's code it runs).
+const std::vector<float>& SquareRenderer::stepTable() {
+  static const std::vector<float> table = [] {
+    const int size = 2 * kStepHalfWidth * kStepResolution + 1;
+    std::vector<double> kernel(size);
+    for (int i = 0; i < size; ++i) {
+      double u = static_cast<double>(i) / kStepResolution - kStepHalfWidth;
+      double x = 2.0 * kStepCorner * u;
+      double sinc = x == 0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+      double w = 0.42 + 0.5 * std::cos(kPi * u / kStepHalfWidth) +
+                 0.08 * std::cos(2.0 * kPi * u / kStepHalfWidth);
+      kernel[i] = sinc * w;
+    }
+    std::vector<double> sum(size, 0.0);
+    for (int i = 1; i < size; ++i) sum[i] = sum[i - 1] + 0.5 * (kernel[i - 1] + kernel[i]);
+    std::vector<float> out(size);
+    for (int i = 0; i < size; ++i) out[i] = static_cast<float>(sum[i] / sum[size - 1]);
+    return out;
+  }();
+  return table;
 }
 
 float SquareRenderer::step(double x) const {
@@ -97,9 +103,10 @@ float SquareRenderer::step(double x) const {
   if (x >= kStepHalfWidth) return 1.0f;
   double pos = (x + kStepHalfWidth) * kStepResolution;
   auto i = static_cast<std::size_t>(pos);
-  if (i + 1 >= stepTable_.size()) return 1.0f;
+  const std::vector<float>& table = *table_;
+  if (i + 1 >= table.size()) return 1.0f;
   auto frac = static_cast<float>(pos - static_cast<double>(i));
-  return stepTable_[i] + (stepTable_[i + 1] - stepTable_[i]) * frac;
+  return table[i] + (table[i + 1] - table[i]) * frac;
 }
 
 double SquareRenderer::add(ToneEvent tone) {
@@ -156,6 +163,10 @@ void SquareRenderer::collectEdges(double from, double to, std::vector<Edge>& edg
 }
 
 void SquareRenderer::render(float* out, std::size_t n) {
+  if (!table_) {
+    table_ = &stepTable();
+    if (highPass_) highPassCoefficient_ = std::exp(-2.0 * kPi * highPassHz_ / rate_);
+  }
   const double first = static_cast<double>(next_);
   if (tones_.empty() && lastIn_ == 0.0f) {
     // Nothing sounds: only the filter's tail, if any, remains.

@@ -79,6 +79,9 @@ class SquareRenderer {
   void render(float* out, std::size_t n);
   // The first frame not yet rendered.
   std::int64_t nextFrame() const { return next_; }
+  // The band-limited step's table, built at its first use; a caller that
+  // must not wait for that at its first render builds it before.
+  static const std::vector<float>& stepTable();
 
  private:
   struct Edge {
@@ -89,14 +92,15 @@ class SquareRenderer {
   float step(double x) const;
 
   double rate_;
-  double highPassCoefficient_ = 0;
-  bool highPass_ = false;
-  std::vector<ToneEvent> tones_;  // few at a time; kept allocated
+  double highPassHz_;
+  bool highPass_;
+  double highPassCoefficient_ = 0;  // from the first render on
+  std::vector<ToneEvent> tones_;    // few at a time; kept allocated
   double shift_ = 0;
   std::int64_t next_ = 0;
   float lastIn_ = 0;
   float lastOut_ = 0;
-  std::vector<float> stepTable_;
+  const std::vector<float>* table_ = nullptr;  // stepTable(), from the first render on
   std::vector<Edge> edges_;
 };
 
