@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 # Seconds each fuzz target runs for.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = wheel_lines line_input key_decoder
+FUZZ_TARGETS = wheel_lines line_input key_decoder recording
 
 .PHONY: all deps test-deps configure build play test clean format fuzz sanitize
 

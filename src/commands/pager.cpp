@@ -91,6 +91,14 @@ std::optional<std::string> readDocument(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> readHelpDocument() {
+  return readDocument("reelix.doc");
+}
+
+std::optional<std::string> StandInScreen::readHelp() {
+  return readHelpDocument();
+}
+
 // ---------------------------------------------------------------- TextScreen
 
 TextScreen::TextScreen(const CellScreen& start, CursorState cursor)
@@ -217,7 +225,7 @@ void runStandIn(const std::string& commandLine, StandInScreen& screen) {
       break;
     case StandIn::TypeHelp:
       if (screen.pageFile("reelix.doc")) break;
-      if (std::optional<std::string> doc = readDocument("reelix.doc")) {
+      if (std::optional<std::string> doc = screen.readHelp()) {
         screen.page(*doc);
       } else {
         screen.print(errno == ENOENT || errno == ENOTDIR ? "File not found - reelix.doc\r\n"
@@ -288,6 +296,10 @@ void ScreenCommands::print(std::string_view text) {
   std::string_view line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (hooks_.shown && !line.empty()) hooks_.shown(line);
+}
+
+std::optional<std::string> ScreenCommands::readHelp() {
+  return hooks_.readHelp ? hooks_.readHelp() : readHelpDocument();
 }
 
 void ScreenCommands::page(std::string_view document) {

@@ -56,6 +56,18 @@ int createFresh(const std::string& name) {
   }
 }
 
+int openForInput(const std::string& name) {
+  // Never waits in the open itself: a FIFO with no writer opens at once
+  // (and reads as empty).
+  int fd = native::openForReading(name.c_str());
+  if (fd < 0) fail(failureForErrno(errno, true), "opening " + name);
+  if (native::isFolder(fd)) {
+    ::close(fd);
+    fail(Failure::PathFileAccessError, "opening " + name);
+  }
+  return fd;
+}
+
 }  // namespace
 
 struct FileTable::OpenFile {
@@ -66,6 +78,8 @@ struct FileTable::OpenFile {
   std::string buffer;  // pending output, or read-ahead input
   std::size_t readPos = 0;
   bool atEnd = false;
+  // The watch answers for it: no file of the folder is read or written.
+  bool answered = false;
 };
 
 FileTable::FileTable(ReadPauses pauses) : pauses_(std::move(pauses)) {}
@@ -92,19 +106,20 @@ void FileTable::open(int number, const std::string& name, FileMode mode) {
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = name;
+  std::optional<Failure> answered;
   if (mode == FileMode::Output && isConsoleName(name)) {
     f->consoleDevice = true;
-  } else if (mode == FileMode::Output) {
-    f->fd = createFresh(name);
+  } else if (watch_ != nullptr && watch_->answers(name, mode, answered)) {
+    if (answered) fail(*answered, (mode == FileMode::Output ? "creating " : "opening ") + name);
+    f->answered = true;
   } else {
-    // Never waits in the open itself: a FIFO with no writer opens at once
-    // (and reads as empty).
-    f->fd = native::openForReading(name.c_str());
-    if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
-    if (native::isFolder(f->fd)) {
-      ::close(f->fd);
-      fail(Failure::PathFileAccessError, "opening " + name);
+    try {
+      f->fd = mode == FileMode::Output ? createFresh(name) : openForInput(name);
+    } catch (const FatalError& e) {
+      if (watch_ != nullptr) watch_->opened(name, mode, e.failure);
+      throw;
     }
+    if (watch_ != nullptr) watch_->opened(name, mode, std::nullopt);
   }
   files_[number] = std::move(f);
 }
@@ -174,13 +189,26 @@ void FileTable::refill(OpenFile& f) {
     // However long the file (a device, a huge file), the player can still
     // break off with Ctrl-C between two pieces of it.
     if (pauses_.betweenPieces) pauses_.betweenPieces();
+    if (f.answered) {
+      std::optional<std::string> bytes = watch_->answerRead(f.name);
+      if (!bytes) {
+        if (pauses_.nothingYet) pauses_.nothingYet();
+        continue;
+      }
+      f.buffer = std::move(*bytes);
+      f.atEnd = f.buffer.empty();
+      return;
+    }
     ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A pipe whose writer has nothing yet: wait a tick, or for a key.
+      if (watch_ != nullptr) watch_->read(f.name, std::nullopt);
       if (pauses_.nothingYet) pauses_.nothingYet();
       continue;
     }
+    if (n >= 0 && watch_ != nullptr)
+      watch_->read(f.name, std::string_view(f.buffer.data(), static_cast<std::size_t>(n)));
     if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
     f.buffer.resize(static_cast<std::size_t>(n));
     if (n == 0) f.atEnd = true;
