@@ -23,7 +23,9 @@ Console::Console(Host host)
                 flush();
                 host_.clock.sleepUntil(nextTickDeadline(), true);
               }}),
-      triggers_(host_.clock, host_.joystick) {}
+      triggers_(host_.clock, host_.joystick) {
+  files_.setWatch(host_.files);
+}
 
 Console::~Console() = default;
 

@@ -173,6 +173,8 @@ class ConsoleTextSink {
 // terminal hang-up ends it.
 struct HostHangUp {};
 
+class FileWatch;  // console/file_table.h
+
 struct Host {
   Display& display;
   KeySource& keys;
@@ -181,6 +183,9 @@ struct Host {
   Joystick& joystick;
   CommandRunner& commands;
   ConsoleTextSink& consoleText;
+  // Told of the files the game opens and reads, or answering for them (a
+  // recording, a replay); none: the current folder's files.
+  FileWatch* files = nullptr;
 };
 
 }  // namespace reelix
