@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 SANITIZE_BUILD ?= build-sanitize
 # Seconds each fuzz target runs for.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = wheel_lines line_input key_decoder
+FUZZ_TARGETS = wheel_lines line_input key_decoder recording
 
 .PHONY: all deps test-deps configure build play test clean format fuzz sanitize
 
@@ -138,3 +138,19 @@ pictures: build
 	@$(BUILD)/screen_picture data/sltwheel.dat README.md
 	@$(BUILD)/screen_picture data/sltwheel.dat --png doc/cabinet.png
 	@$(BUILD)/screen_picture data/sltwheel.dat --spin doc/spin.png
+
+# The Windows build, cross-compiled with mingw-w64 (cmake/mingw-w64-x86_64.cmake):
+# reelix.exe beside SDL2.dll (built once from Debian's libsdl2 source package),
+# the zip and the installer in $(WINDOWS_BUILD). test-windows runs its tests under
+# wine: the portable rooms' unit and headless tests, the Windows pieces, a visit
+# in a console and one in a window, the installer installed and removed.
+WINDOWS_BUILD ?= build-windows
+.PHONY: windows test-windows
+windows:
+	@bash scripts/setup-deps.sh windows
+	@cmake -S . -B $(WINDOWS_BUILD) --toolchain cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: windows
+	@cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -86,9 +86,13 @@ const row = (figure, measured, peer, goal, verdict = 'information') => rows.push
     }
     return { raw, gz, br, text: `${kb(raw)}; ${kb(gz)} gzip -9; ${kb(br)} brotli 11` };
   };
-  const first = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data'];
+  // The page and the scripts it loads (its parts and reelix.js), the program and its files.
+  const first = ['index.html',
+    ...[...readFileSync(join(siteDir, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]),
+    'reelix.wasm', 'reelix.data'];
   const worker = readFileSync(join(siteDir, 'reelix_sw.js'), 'utf8');
-  const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"')).filter((f) => f !== './');
+  const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"'))
+    .map(([f]) => f).filter((f) => f !== './');
   const peerFiles = ['first_frame.html', 'first_frame.js', 'first_frame.wasm', 'first_frame.data'];
   const peerGz = peerFiles.reduce((n, f) => n + gzipSync(readFileSync(join(peerDir, f)), { level: 9 }).length, 0);
   row(`transfer size, first visit (${first.join(', ')})`, sizes(first).text,
@@ -183,7 +187,11 @@ async function sitDown(page) {
   await press(page, '1');
   await waitForScreen(page, 'Press Enter to insert coin');
 }
-const noSpeech = () => localStorage.setItem('reelix.speech', 'none');
+const noSpeech = () => {
+  localStorage.setItem('reelix.speech', 'none');
+  // The page counts its sleeps only when asked to.
+  window.reelixTesting = true;
+};
 
 // The first painted frame: the animation frame after the first blit to the
 // canvas that shows the page's picture (on the game's page, a screen with

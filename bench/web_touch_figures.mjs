@@ -28,9 +28,13 @@ function sizes(files) {
   }
   return `${kb(raw)} as built, ${kb(gz)} gzip -9, ${kb(br)} brotli 11`;
 }
-const first = ['index.html', 'reelix_page.js', 'reelix.js', 'reelix.wasm', 'reelix.data'];
+// The page and the scripts it loads (its parts and reelix.js), the program and its files.
+const first = ['index.html',
+  ...[...readFileSync(join(dir, 'index.html'), 'utf8').matchAll(/<script src="([^"]+)"/g)].map((m) => m[1]),
+  'reelix.wasm', 'reelix.data'];
 const worker = readFileSync(join(dir, 'reelix_sw.js'), 'utf8');
-const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"')).filter((f) => f !== './');
+const kept = JSON.parse(/const FILES = (\[.*\]);/.exec(worker)[1].replace(/'/g, '"'))
+  .map(([f]) => f).filter((f) => f !== './');
 console.log(`transfer size, first load (${first.length} files): ${sizes(first)}`);
 console.log(`transfer size, all the worker keeps (${kept.length + 1} files): ${sizes([...kept, 'reelix_sw.js'])}`);
 

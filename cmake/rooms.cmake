@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The rooms of src/. A room is a folder of src/ whose CMakeLists.txt calls
-#   reelix_room(NAME <name> [NATIVE|WEB] SOURCES <its .cpp and .h files>
+#   reelix_room(NAME <name> [NATIVE|POSIX|WINDOWS|WEB] SOURCES <its .cpp and .h files>
 #               DEPENDS <rooms> [LIBS <other targets>])
-# It becomes the library reelix_<name> (NATIVE: not in the browser build; WEB:
-# only there). Its headers are seen through an include
+# It becomes the library reelix_<name> (NATIVE: not in the browser build;
+# POSIX: neither there nor in the Windows build; WINDOWS: only in the Windows
+# build; WEB: only in the browser build). Its headers are seen through an include
 # root of its own (rooms/<name>/ in the build folder: the room's folder with only
 # its headers in it), which the library passes on to the rooms that use it. The
 # rooms named in DEPENDS are the only ones whose headers its files may include:
@@ -25,7 +26,7 @@ foreach(lang C CXX)
 endforeach()
 
 function(reelix_room)
-  cmake_parse_arguments(PARSE_ARGV 0 ROOM "NATIVE;WEB" "NAME" "SOURCES;DEPENDS;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 0 ROOM "NATIVE;POSIX;WINDOWS;WEB" "NAME" "SOURCES;DEPENDS;LIBS")
   if(NOT ROOM_NAME)
     message(FATAL_ERROR "reelix_room: give the room a NAME")
   endif()
@@ -35,7 +36,8 @@ function(reelix_room)
   set_property(GLOBAL PROPERTY REELIX_ROOM_DEPENDS_${ROOM_NAME} "${ROOM_DEPENDS}")
   # A room of one configuration only (NATIVE: not the page; WEB: the page only)
   # is still named in the other, so that the arrows are the same in both.
-  if((ROOM_NATIVE AND EMSCRIPTEN) OR (ROOM_WEB AND NOT EMSCRIPTEN))
+  if((ROOM_NATIVE AND EMSCRIPTEN) OR (ROOM_WEB AND NOT EMSCRIPTEN) OR
+     (ROOM_POSIX AND (EMSCRIPTEN OR WIN32)) OR (ROOM_WINDOWS AND NOT WIN32))
     return()
   endif()
   set(target reelix_${ROOM_NAME})

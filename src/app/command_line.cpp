@@ -124,7 +124,9 @@ bool putBetweenMarkers(std::string& document, std::string_view begin, std::strin
 
 std::string usageText(const std::string& samples) {
   std::string t =
-      "Usage: reelix [--window | --help | --version]\n"
+      "Usage: reelix [--window] [--record FILE | --replay FILE]\n"
+      "       reelix --replay FILE --cast FILE\n"
+      "       reelix --help | --version\n"
       "\n"
       "A slot-machine game of the PC text console, for terminals. Choose a nickel,\n"
       "dime, quarter or silver-dollar machine at the door, say how much money you\n"
@@ -152,9 +154,16 @@ std::string usageText(const std::string& samples) {
       "\n"
       "  --window   play in a window of its own (also when started without a\n"
       "             terminal, as from a desktop menu)\n"
+      "  --record FILE  play, and record the visit in FILE as it goes: the keys and\n"
+      "             the money typed, when each was taken, the time of day, the stick,\n"
+      "             the wheel file and the help document, and nothing else\n"
+      "  --replay FILE  play a recorded visit again at its own pace, on the terminal\n"
+      "             or in the window; Escape or Q stops it\n"
+      "  --cast FILE    with --replay: write the visit as an asciicast v2 file (-:\n"
+      "             standard output) instead of showing it\n"
       "  --help     show this text and exit\n"
       "  --version  show the version and exit\n"
-      "Arguments other than --help, --version and --window are ignored.\n"
+      "Arguments other than these are ignored.\n"
       "The manual page: man 6 reelix\n";
   return t;
 }

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "app/fatal_advice.h"
 #include "app/note_text.h"
+#include "platform/process.h"
 
 namespace reelix {
 
@@ -20,11 +20,10 @@ void printFatal(const std::string& fatal, const PlayFolder& folder, const std::s
   printNote(fatal);
   if (std::string n = casinoFatalNote(folder); !n.empty()) printNote(n);
   std::vector<std::string> folders{samples};
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    folders.push_back((self.parent_path().parent_path() / "share/games/reelix").string());
-    folders.push_back(self.parent_path().string());
+  const std::filesystem::path self = platform::programPath();
+  if (!self.empty()) {
+    folders.push_back(pathText(self.parent_path().parent_path() / "share/games/reelix"));
+    folders.push_back(pathText(self.parent_path()));
   }
   std::fputs(printableLines(fatalAdvice(fatal, folders)).c_str(), stderr);
 }

@@ -19,6 +19,7 @@
 #include "app/end_notes.h"
 #include "app/note_text.h"
 #include "app/play_folder.h"
+#include "app/visit_sessions.h"
 #include "app/window_icon.h"
 #include "commands/pager.h"
 #include "console/console.h"
@@ -120,7 +121,8 @@ class FirstKeyLoadsSound final : public KeySource {
 };
 
 int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
-                   std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
+                   std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples,
+                   Session* session) {
   const PlayFolder folder = enterFolder(samples);
   SdlDevices devices = openSdlDevices(*terminal);
   // A terminal pager cannot tell which page it shows: with speech on, the
@@ -137,15 +139,26 @@ int playOnTerminal(std::unique_ptr<TerminalHost> terminal,
   FirstKeyLoadsSound keys(*terminal, devices);
   Host host{display, keys, *terminal, *devices.speaker, *devices.joystick, commands, *speechSink};
   EndNotes notes;
-  int status = play(host, notes.error);
+  int status;
+  if (session != nullptr) {
+    // A recorded or replayed visit has the game's own commands, on the terminal.
+    if (session->replays()) devices.loadSoon();
+    status = session->play(Host{*terminal, keys, *terminal, *devices.speaker, *devices.joystick,
+                                terminalCommands, *speechSink},
+                           speech::spokenPages(*speechSink), notes.error);
+  } else {
+    status = play(host, notes.error);
+  }
   terminal->restore();
+  if (session != nullptr && !session->outcome().empty()) printNote("reelix: " + session->outcome());
   notes.fatal = terminal->fatalNote();
   notes.settings = settingNotes(environment);
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
 
-int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples) {
+int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::string& samples,
+                 Session* session) {
   const PlayFolder folder = enterFolder(samples);
   WindowOptions options;
   // The task bar shows the cabinet.
@@ -167,8 +180,12 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   speech::SpeechSink& sink = *speechSink;
   ScreenCommands commands(*window, *window, *window, speech::spokenPages(sink));
   Host host{commands, *window, *window, *devices.speaker, *devices.joystick, commands, sink};
-  int status = play(host, notes.error);
+  int status = session != nullptr ? session->play(Host{*window, *window, *window, *devices.speaker,
+                                                       *devices.joystick, commands, sink},
+                                                  speech::spokenPages(sink), notes.error)
+                                  : play(host, notes.error);
   window->close();
+  if (session != nullptr && !session->outcome().empty()) printNote("reelix: " + session->outcome());
   notes.fatal = window->fatalNote();
   if (window->displayLost())
     notes.error = "the window lost the connection to its display; the game ended as on a hang-up";
@@ -189,6 +206,22 @@ int main(int argc, char** argv) {
     case CommandLineRequest::Play:
       break;
   }
+  // A visit recorded or replayed, or a recording made into an asciicast.
+  const VisitOptions visitOptions = readVisitOptions(argc, argv);
+  if (!visitOptions.error.empty()) {
+    printNote("reelix: " + visitOptions.error + " (reelix --help tells more)");
+    return 2;
+  }
+  if (!visitOptions.cast.empty()) return castVisit(visitOptions);
+  std::unique_ptr<Session> session;
+  if (!visitOptions.record.empty() || !visitOptions.replay.empty()) {
+    std::string error;
+    session = Session::open(visitOptions, error);
+    if (!session) {
+      printNote("reelix: " + error);
+      return 1;
+    }
+  }
   // Speech first: a facility that cannot be had, or the one chosen for the
   // player, is said before the game takes the terminal (and again at the end).
   speech::SpeechSettings speechSettings;
@@ -199,13 +232,13 @@ int main(int argc, char** argv) {
   if (std::string text = speechSink->note(); !text.empty()) printNote(text);
 
   if (chooseHost(argc, argv) == HostChoice::Window)
-    return playInWindow(std::move(speechSink), samples);
+    return playInWindow(std::move(speechSink), samples, session.get());
   std::string error;
   std::unique_ptr<TerminalHost> terminal = TerminalHost::open(error);
   if (!terminal) {
-    if (displayAtHand()) return playInWindow(std::move(speechSink), samples);
+    if (displayAtHand()) return playInWindow(std::move(speechSink), samples, session.get());
     printNote("reelix: " + error);
     return 1;
   }
-  return playOnTerminal(std::move(terminal), std::move(speechSink), samples);
+  return playOnTerminal(std::move(terminal), std::move(speechSink), samples, session.get());
 }

@@ -81,4 +81,9 @@ void printNote(std::string_view text) {
   std::fputs((printableNote(text) + "\n").c_str(), stderr);
 }
 
+std::string pathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 }  // namespace reelix

@@ -3,6 +3,7 @@
 // would act on the player's terminal. printableNote() writes them out instead.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ std::string printableLines(std::string_view text);
 
 // One line on standard error, made harmless.
 void printNote(std::string_view text);
+
+// A path as UTF-8 text, on every system: its narrow form would go through
+// Windows' code page, which has no room for most of the world's names.
+std::string pathText(const std::filesystem::path& path);
 
 }  // namespace reelix

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/play_folder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "app/casino_folder.h"
+#include "app/note_text.h"
+#include "platform/process.h"
 
 namespace reelix {
 
@@ -19,8 +16,8 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
   PlayFolder play;
   // Anything of that name (a link to nothing too) says this is the folder
   // the player meant.
-  struct stat st {};
-  if (::lstat("sltwheel.dat", &st) == 0) return play;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status("sltwheel.dat", ec))) return play;
   const std::string here = "; the game played in the folder it was started in";
   const fs::path folder = casinoFolder(xdgDataHome, home);
   if (folder.empty()) {
@@ -30,12 +27,12 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
   }
   // A home (or data home) that is not there is never made: the folder is
   // made only inside one that is.
-  if (struct stat base{}; ::stat(folder.c_str(), &base) != 0) {
+  if (std::error_code none; !fs::exists(folder, none)) {
     const char* name = xdgDataHome && xdgDataHome[0] == '/' ? "XDG_DATA_HOME" : "HOME";
     const fs::path root = casinoBase(xdgDataHome, home);
-    if (::stat(root.c_str(), &base) != 0 || !S_ISDIR(base.st_mode)) {
+    if (!fs::is_directory(root, none)) {
       play.notes.push_back("reelix: no casino folder, as " + std::string(name) + " (" +
-                           root.string() + ") is not a folder" + here);
+                           pathText(root) + ") is not a folder" + here);
       return play;
     }
   }
@@ -45,15 +42,14 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
     play.notes.push_back("reelix: " + error + here);
     return play;
   }
-  if (::chdir(folder.c_str()) != 0) {
-    play.notes.push_back("reelix: cannot enter " + folder.string() + ": " + std::strerror(errno) +
-                         here);
+  if (fs::current_path(folder, ec); ec) {
+    play.notes.push_back("reelix: cannot enter " + pathText(folder) + ": " + ec.message() + here);
     return play;
   }
   play.casino = folder;
   if (!error.empty()) play.notes.push_back("reelix: " + error);
   if (state == CasinoFolderState::Made)
-    play.notes.push_back("reelix: made the casino folder " + folder.string() +
+    play.notes.push_back("reelix: made the casino folder " + pathText(folder) +
                          " with copies of the samples; the game plays there when the folder it "
                          "is started in has no sltwheel.dat");
   return play;
@@ -61,15 +57,14 @@ PlayFolder enterPlayFolder(const char* xdgDataHome, const char* home,
 
 std::string casinoFatalNote(const PlayFolder& folder) {
   if (folder.casino.empty()) return {};
-  return "reelix: the game played in its casino folder " + folder.casino.string() +
+  return "reelix: the game played in its casino folder " + pathText(folder.casino) +
          ", as the folder it was started in has no sltwheel.dat";
 }
 
 std::vector<fs::path> sampleFolders(const std::string& installed) {
   std::vector<fs::path> folders;
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  const fs::path self = platform::programPath();
+  if (!self.empty()) {
     folders.push_back(self.parent_path());
     folders.push_back(self.parent_path().parent_path() / "share/games/reelix");
   }

@@ -40,12 +40,16 @@ void closingScreen(Console& console) {
     console.printText(1, "You have left the casino.", true);
     console.moveCursor(13, 26);
   } else {
-    int row = std::min(console.cursor().row + 1, 22);
+    // The report's line is ended first when it has not been (the break's
+    // "*Break*" after the typed money), then one empty line.
+    if (console.cursor().col != 1) console.printText(1, "", true);
+    int row = std::min(console.cursor().row + 1, CellScreen::kRows - 1);
     console.moveCursor(row, 1);
   }
   console.printText(1, "Press any key to play again", true);
   console.closeFile(1);
-  console.offerKeys({KeyOffer::Kind::AnyKey, {}});
+  const auto offered =
+      console.offerKeys({KeyOffer::Kind::AnyKey, {}, false, false, {"Play again"}});
   for (;;) {
     std::string key = console.pollKey();
     if (!key.empty()) return;

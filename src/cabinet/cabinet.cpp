@@ -31,8 +31,8 @@ constexpr int kUpperHalf = 223;
 
 // The arm's handle at rest is at row 4 and reaches row 12 at the bottom of the
 // stroke, while armRow itself stays between 4 and 11.
-constexpr std::int16_t kArmRest = 4;
-constexpr std::int16_t kArmLowest = 11;
+constexpr std::int16_t kArmRest = kArmRestRow;
+constexpr std::int16_t kArmLowest = kArmLowestRow;
 
 void glyph(Game& game, int row, int col, int code) {
   writeDirect(game, row, col, charOf(code));
@@ -153,7 +153,7 @@ void armPull(Game& game) {
   writeDirect(game, kPaysRow, kPanelColumn, std::string(13, ' '));
   writeDirect(game, kRemarkRow, kPanelColumn, std::string(17, ' '));
   writeDirect(game, kRemarkSecondRow, kPanelColumn, std::string(17, ' '));
-  writeDirect(game, 12, kArmColumn, "  ");
+  writeDirect(game, kArmFootRow, kArmColumn, "  ");
   waitTick(game);
 
   // Up: the handle climbs back with the shaft redrawn under it, a click and a

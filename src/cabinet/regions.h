@@ -17,8 +17,13 @@ inline constexpr std::array<int, 3> kReelColumn = {20, 31, 42};
 // The light bar near the foot of the cabinet.
 inline constexpr int kLightBarRow = 16;
 
-// The arm stands in this column (its hub and the handle's second cell beside).
+// The arm stands in this column (its hub and the handle's second cell beside);
+// its handle rests at the top row and is pulled down to the lowest, the shaft
+// below it reaching row 12.
 inline constexpr int kArmColumn = 58;
+inline constexpr int kArmRestRow = 4;
+inline constexpr int kArmLowestRow = 11;
+inline constexpr int kArmFootRow = 12;
 
 // The side panel right of the cabinet: the pays line ("Pays $" and the amount
 // after it) and the two rows of a losing remark.

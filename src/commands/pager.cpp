@@ -1,12 +1,12 @@
 #include "commands/pager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "console/native.h"
 
 namespace reelix {
 namespace {
@@ -55,7 +55,7 @@ std::vector<std::string> documentRows(std::string_view text) {
 enum class PageKey { Next, Stop };
 
 PageKey waitForPageKey(PagerIo& io) {
-  io.display.offerKeys({KeyOffer::Kind::Keys, " q"});
+  io.display.offerKeys({KeyOffer::Kind::Keys, " q", false, false, {"Next page", "Stop reading"}});
   for (;;) {
     if (std::optional<std::string> key = io.keys.pollKey()) {
       if (io.listeners.keyTaken) io.listeners.keyTaken();
@@ -70,10 +70,9 @@ PageKey waitForPageKey(PagerIo& io) {
 
 // The bytes of a regular file, or nothing (errno says why).
 std::optional<std::string> readDocument(const char* name) {
-  int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = native::openForReading(name);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!native::isRegularFile(fd)) {
     ::close(fd);
     errno = EACCES;
     return std::nullopt;
@@ -91,6 +90,14 @@ std::optional<std::string> readDocument(const char* name) {
 }
 
 }  // namespace
+
+std::optional<std::string> readHelpDocument() {
+  return readDocument("reelix.doc");
+}
+
+std::optional<std::string> StandInScreen::readHelp() {
+  return readHelpDocument();
+}
 
 // ---------------------------------------------------------------- TextScreen
 
@@ -218,7 +225,7 @@ void runStandIn(const std::string& commandLine, StandInScreen& screen) {
       break;
     case StandIn::TypeHelp:
       if (screen.pageFile("reelix.doc")) break;
-      if (std::optional<std::string> doc = readDocument("reelix.doc")) {
+      if (std::optional<std::string> doc = screen.readHelp()) {
         screen.page(*doc);
       } else {
         screen.print(errno == ENOENT || errno == ENOTDIR ? "File not found - reelix.doc\r\n"
@@ -290,6 +297,10 @@ void ScreenCommands::print(std::string_view text) {
   std::string_view line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   if (listeners_.shown && !line.empty()) listeners_.shown(line);
+}
+
+std::optional<std::string> ScreenCommands::readHelp() {
+  return hooks_.readHelp ? hooks_.readHelp() : readHelpDocument();
 }
 
 void ScreenCommands::page(std::string_view document) {

@@ -66,7 +66,14 @@ struct PagerListeners {
   std::function<void(std::string_view)> shown;
   // A key was taken (speech of the page may be cut short).
   std::function<void()> keyTaken;
+  // The help document for "type reelix.doc|more": its bytes, or nothing with
+  // errno saying why; unset, readHelpDocument. A recording of the visit keeps
+  // what it gave, and its replay gives that back.
+  std::function<std::optional<std::string>()> readHelp = {};
 };
+
+// reelix.doc of the current folder: its bytes, or nothing (errno says why).
+std::optional<std::string> readHelpDocument();
 
 struct PagerIo {
   Display& display;
@@ -107,6 +114,9 @@ class StandInScreen {
   // Shows the file a page at a time with a pager of the host's own (a
   // program); false when the host has none that can start.
   virtual bool pageFile(const char* /*name*/) { return false; }
+  // The help document reelix.doc: its bytes, or nothing with errno saying why
+  // (readHelpDocument unless the host keeps it elsewhere).
+  virtual std::optional<std::string> readHelp();
 };
 
 // The command interpreter for a host that has none: "smile" (the batch file
@@ -160,6 +170,7 @@ class ScreenCommands final : public CommandRunner, public Display, private Stand
   void clear() override;
   void print(std::string_view text) override;
   void page(std::string_view document) override;
+  std::optional<std::string> readHelp() override;
   void show();
 
   Display& display_;

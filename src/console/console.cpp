@@ -23,7 +23,9 @@ Console::Console(Host host)
                 flush();
                 host_.clock.sleepUntil(nextTickDeadline(), true);
               }}),
-      triggers_(host_.clock, host_.joystick) {}
+      triggers_(host_.clock, host_.joystick) {
+  files_.setWatch(host_.files);
+}
 
 Console::~Console() = default;
 
@@ -248,12 +250,7 @@ void Console::echoLine(int startRow, int startCol, const std::string& typed,
 }
 
 std::string Console::readLine() {
-  struct Offered {
-    KeyOffer& now;
-    KeyOffer before;
-    ~Offered() { now = std::move(before); }
-  } offered{offer_, offer_};
-  offer_ = {KeyOffer::Kind::Line, {}};
+  const OfferedWait offered = offerKeys({KeyOffer::Kind::Line, {}});
   serviceEvents();
   idle_.other();
   for (;;) {
@@ -358,6 +355,12 @@ void Console::playTone(double frequencyHz, float durationTicks) {
       std::llround(static_cast<double>(durationTicks) / kTicksPerSecond * 1e9));
   toneEndNs_ = start + std::max<std::int64_t>(length, 1);
   host_.speaker.tone(frequencyHz, start, toneEndNs_);
+}
+
+void Console::cue(Speaker::Cue cue) {
+  serviceEvents();
+  idle_.other();
+  host_.speaker.cue(cue);
 }
 
 void Console::beep() {
@@ -527,7 +530,11 @@ void Console::hitAnyKey() {
     while (host_.keys.pollKey()) {
     }
     idle_.expectAKey();
-    waitForKey();
+    {
+      const OfferedWait offered =
+          offerKeys({KeyOffer::Kind::AnyKey, {}, false, false, {"Return to system"}});
+      waitForKey();
+    }
     while (host_.keys.pollKey()) {
     }
     lineEndOnScreen();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/cell_screen.h"
 #include "console/failure.h"
@@ -50,9 +51,23 @@ class Console {
   // Polls until a key comes, and takes it.
   std::string waitForKey();
   std::string readLine();
-  // What the game's next waits for keys take, until it says otherwise (the
-  // line input offers a line by itself while it reads one).
-  void offerKeys(KeyOffer offer) { offer_ = std::move(offer); }
+  // What the game's wait takes, offered to the host for as long as the
+  // returned object lives: the wait is written in its scope, and the offer
+  // before it comes back when it ends (outside every wait: nothing).
+  class OfferedWait {
+   public:
+    OfferedWait(const OfferedWait&) = delete;
+    OfferedWait& operator=(const OfferedWait&) = delete;
+    ~OfferedWait() { console_.offer_ = std::move(before_); }
+
+   private:
+    friend class Console;
+    OfferedWait(Console& console, KeyOffer offer)
+        : console_(console), before_(std::exchange(console.offer_, std::move(offer))) {}
+    Console& console_;
+    KeyOffer before_;
+  };
+  [[nodiscard]] OfferedWait offerKeys(KeyOffer offer) { return {*this, std::move(offer)}; }
 
   // Clock.
   std::string clockText();
@@ -65,6 +80,8 @@ class Console {
   // Sound.
   void playTone(double frequencyHz, float durationTicks);
   void beep();
+  // Marks the moment for a host that can make it felt (the win's chimes).
+  void cue(Speaker::Cue cue);
 
   // Files. Names are relative to the current directory; "con" in output mode
   // is the console device.

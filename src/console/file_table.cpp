@@ -1,10 +1,10 @@
 #include "console/file_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "console/native.h"
 
 namespace reelix {
 
@@ -15,15 +15,13 @@ namespace {
 }
 
 Failure failureForErrno(int e, bool input) {
+  if (native::diskFull(e)) return Failure::DiskFull;
   switch (e) {
     case ENOENT:
       return input ? Failure::FileNotFound : Failure::PathFileAccessError;
     case EMFILE:
     case ENFILE:
       return Failure::TooManyFiles;
-    case ENOSPC:
-    case EDQUOT:
-      return Failure::DiskFull;
     case ETXTBSY:
     case EBUSY:
     case EAGAIN:
@@ -51,11 +49,23 @@ int createFresh(const std::string& name) {
   for (int attempt = 1;; ++attempt) {
     if (::unlink(name.c_str()) != 0 && errno != ENOENT)
       fail(failureForErrno(errno, false), "creating " + name);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = native::createExclusive(name.c_str());
     if (fd >= 0) return fd;
     if (errno != EEXIST || attempt == kTries)
       fail(failureForErrno(errno, false), "creating " + name);
   }
+}
+
+int openForInput(const std::string& name) {
+  // Never waits in the open itself: a FIFO with no writer opens at once
+  // (and reads as empty).
+  int fd = native::openForReading(name.c_str());
+  if (fd < 0) fail(failureForErrno(errno, true), "opening " + name);
+  if (native::isFolder(fd)) {
+    ::close(fd);
+    fail(Failure::PathFileAccessError, "opening " + name);
+  }
+  return fd;
 }
 
 }  // namespace
@@ -68,6 +78,8 @@ struct FileTable::OpenFile {
   std::string buffer;  // pending output, or read-ahead input
   std::size_t readPos = 0;
   bool atEnd = false;
+  // The watch answers for it: no file of the folder is read or written.
+  bool answered = false;
 };
 
 FileTable::FileTable(ReadPauses pauses) : pauses_(std::move(pauses)) {}
@@ -94,20 +106,20 @@ void FileTable::open(int number, const std::string& name, FileMode mode) {
   auto f = std::make_unique<OpenFile>();
   f->mode = mode;
   f->name = name;
+  std::optional<Failure> answered;
   if (mode == FileMode::Output && isConsoleName(name)) {
     f->consoleDevice = true;
-  } else if (mode == FileMode::Output) {
-    f->fd = createFresh(name);
+  } else if (watch_ != nullptr && watch_->answers(name, mode, answered)) {
+    if (answered) fail(*answered, (mode == FileMode::Output ? "creating " : "opening ") + name);
+    f->answered = true;
   } else {
-    // Never waits in the open itself: a FIFO with no writer opens at once
-    // (and reads as empty), a device does not become the controlling terminal.
-    f->fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (f->fd < 0) fail(failureForErrno(errno, true), "opening " + name);
-    struct stat st {};
-    if (::fstat(f->fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(f->fd);
-      fail(Failure::PathFileAccessError, "opening " + name);
+    try {
+      f->fd = mode == FileMode::Output ? createFresh(name) : openForInput(name);
+    } catch (const FatalError& e) {
+      if (watch_ != nullptr) watch_->opened(name, mode, e.failure);
+      throw;
     }
+    if (watch_ != nullptr) watch_->opened(name, mode, std::nullopt);
   }
   files_[number] = std::move(f);
 }
@@ -131,7 +143,7 @@ void FileTable::close(int number) {
   }
   ::close(f->fd);
   if (error)
-    fail(error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError,
+    fail(native::diskFull(error) ? Failure::DiskFull : Failure::PathFileAccessError,
          "writing " + f->name);
 }
 
@@ -177,13 +189,26 @@ void FileTable::refill(OpenFile& f) {
     // However long the file (a device, a huge file), the player can still
     // break off with Ctrl-C between two pieces of it.
     if (pauses_.betweenPieces) pauses_.betweenPieces();
+    if (f.answered) {
+      std::optional<std::string> bytes = watch_->answerRead(f.name);
+      if (!bytes) {
+        if (pauses_.nothingYet) pauses_.nothingYet();
+        continue;
+      }
+      f.buffer = std::move(*bytes);
+      f.atEnd = f.buffer.empty();
+      return;
+    }
     ssize_t n = ::read(f.fd, f.buffer.data(), f.buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A pipe whose writer has nothing yet: wait a tick, or for a key.
+      if (watch_ != nullptr) watch_->read(f.name, std::nullopt);
       if (pauses_.nothingYet) pauses_.nothingYet();
       continue;
     }
+    if (n >= 0 && watch_ != nullptr)
+      watch_->read(f.name, std::string_view(f.buffer.data(), static_cast<std::size_t>(n)));
     if (n < 0) fail(Failure::PathFileAccessError, "reading " + f.name);
     f.buffer.resize(static_cast<std::size_t>(n));
     if (n == 0) f.atEnd = true;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,30 @@
 namespace reelix {
 
 enum class FileMode { Input, Output };
+
+// The files the game opens by name (the console device aside), for a host that
+// records a visit or replays one. A recording is told what each open and each
+// read of the folder's files gave; a replay answers in the folder's place, and
+// keeps the bytes of the game's output files to itself.
+class FileWatch {
+ public:
+  virtual ~FileWatch() = default;
+  // Before a file is opened: true when this watch answers for it, with the
+  // failure that stops the open, if any.
+  virtual bool answers(const std::string& /*name*/, FileMode /*mode*/,
+                       std::optional<Failure>& /*failure*/) {
+    return false;
+  }
+  // The next read of an input file this watch answers for: its bytes (empty
+  // at its end), or nothing yet (a pipe whose writer has nothing).
+  virtual std::optional<std::string> answerRead(const std::string& /*name*/) { return ""; }
+  // What opening the folder's file gave.
+  virtual void opened(const std::string& /*name*/, FileMode /*mode*/,
+                      std::optional<Failure> /*failure*/) {}
+  // What one read of the folder's input file gave: bytes (empty at its end),
+  // or nothing yet.
+  virtual void read(const std::string& /*name*/, std::optional<std::string_view> /*bytes*/) {}
+};
 
 class FileTable {
  public:
@@ -43,6 +68,9 @@ class FileTable {
   // Gives every file up without writing out what is pending.
   void abandonAll();
   bool isOpen(int number) const;
+  // Who is told of the files opened and read, or answers for them; none: the
+  // folder's files as they are.
+  void setWatch(FileWatch* watch) { watch_ = watch; }
 
   // Checks that the file is open for output; true when it is the console
   // device, whose text the console shows and passes on itself.
@@ -59,6 +87,7 @@ class FileTable {
   void refill(OpenFile& f);
 
   ReadPauses pauses_;
+  FileWatch* watch_ = nullptr;
   std::array<std::unique_ptr<OpenFile>, kFiles> files_;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cell_screen.h"
 
@@ -18,18 +19,40 @@ struct CursorState {
   bool visible = false;
 };
 
+// A rectangle of screen cells, rows 1 to 25 and columns 1 to 80, both ends
+// included; empty (all 0) where there is none.
+struct ScreenArea {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  bool operator==(const ScreenArea&) const = default;
+};
+
 // What the game's current wait takes, for a host that shows the keys that
 // make sense (buttons for touch): a typed line, any key, or a few keys, each
-// one character ("\r" Enter, "\x1b" Escape). The joystick's trigger and its
-// pull are offered beside keys where they count.
+// one character ("\r" Enter, "\x1b" Escape). Each key comes with what it does
+// in the game's own words (labels, one for each key in order; one for any
+// key). The joystick's trigger and its pull are offered beside keys where they
+// count, the trigger with its words and the pull with the place on the screen
+// where the stick is drawn (the arm), for a host that moves it by touch.
+// An offer lasts exactly as long as its wait: a wait that takes no key (a
+// tone, a pause) offers nothing.
 struct KeyOffer {
   enum class Kind { Nothing, AnyKey, Keys, Line };
   Kind kind = Kind::Nothing;
   std::string keys;
   bool trigger = false;
   bool stick = false;
+  std::vector<std::string> labels = {};
+  std::string triggerLabel = {};
+  ScreenArea stickArea = {};
   bool operator==(const KeyOffer&) const = default;
 };
+
+// The console's audible alert, on every host that sounds it: the PC's beep.
+inline constexpr double kBellHz = 896.0;
+inline constexpr std::int64_t kBellNs = 250'000'000;
 
 // Shows the cell model.
 class Display {
@@ -99,6 +122,10 @@ class Speaker {
   // housekeeping().
   virtual std::int64_t housekeepingDueNs() { return Clock::kUntilKey; }
   virtual void housekeeping() {}
+  // A moment the game marks beside its sound, for a host that can make it
+  // felt (a vibration): a win's chimes.
+  enum class Cue { Win };
+  virtual void cue(Cue) {}
 };
 
 // Analogue joystick A's vertical axis and the four trigger buttons
@@ -146,6 +173,8 @@ class ConsoleTextSink {
 // terminal hang-up ends it.
 struct HostHangUp {};
 
+class FileWatch;  // console/file_table.h
+
 struct Host {
   Display& display;
   KeySource& keys;
@@ -154,6 +183,9 @@ struct Host {
   Joystick& joystick;
   CommandRunner& commands;
   ConsoleTextSink& consoleText;
+  // Told of the files the game opens and reads, or answering for them (a
+  // recording, a replay); none: the current folder's files.
+  FileWatch* files = nullptr;
 };
 
 }  // namespace reelix

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "console/native.h"
+
 namespace reelix::pcclock {
 namespace {
 
@@ -55,12 +57,7 @@ std::string clockText(std::int64_t tick) {
 }
 
 std::int64_t localTimeOfDayNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  std::int64_t seconds = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-  return seconds * 1'000'000'000 + ts.tv_nsec;
+  return native::localTimeOfDayNs();
 }
 
 }  // namespace reelix::pcclock

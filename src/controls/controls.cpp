@@ -23,11 +23,14 @@ void chooseDevice(Game& game) {
   Console& con = game.console;
   GameState& s = game.state();
   writeChannel(game, kMoneyRow, kMoneyLabelColumn, "Press #1 for keyboard or #2 for joystick");
-  con.offerKeys({KeyOffer::Kind::Keys, "12"});
-  do {
-    std::string choiceKey = con.pollKey();
-    s.device = static_cast<std::int16_t>(std::nearbyint(textToNumber(choiceKey)));
-  } while (s.device != kKeyboard && s.device != kJoystick);
+  {
+    const auto offered =
+        con.offerKeys({KeyOffer::Kind::Keys, "12", false, false, {"Keyboard", "Joystick"}});
+    do {
+      std::string choiceKey = con.pollKey();
+      s.device = static_cast<std::int16_t>(std::nearbyint(textToNumber(choiceKey)));
+    } while (s.device != kKeyboard && s.device != kJoystick);
+  }
   writeDirect(game, kMoneyRow, kMoneyLabelColumn, std::string(41, ' '));
   if (s.device == kKeyboard) return;
 
@@ -41,6 +44,25 @@ namespace {
 
 constexpr int kTriggerEvents[] = {0, 2, 4, 6};
 
+// The coin prompts take any key: Enter stands for every key that inserts a
+// coin, beside Escape and T, which the round loop takes for themselves.
+KeyOffer coinOffer(bool trigger) {
+  return {KeyOffer::Kind::Keys,
+          "\r\x1bT",
+          trigger,
+          false,
+          {"Insert a coin", "Cash out", "Toggle the speaking of the messages"},
+          trigger ? "Pull the trigger" : ""};
+}
+
+// The pull prompts take any key (by the stick, while it stands within its
+// limits): Enter stands for them all.
+KeyOffer pullOffer(bool stick) {
+  KeyOffer offer{KeyOffer::Kind::Keys, "\r", false, stick, {"Pull the arm"}};
+  if (stick) offer.stickArea = {kArmRestRow, kArmColumn - 1, kArmFootRow, kArmColumn + 1};
+  return offer;
+}
+
 }  // namespace
 
 void insertCoinByKey(Game& game) {
@@ -48,7 +70,7 @@ void insertCoinByKey(Game& game) {
   s.message1 = "Press Enter to insert coin or ESC to cash out";
   writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
-  game.console.offerKeys({KeyOffer::Kind::Keys, "\r\x1bT"});
+  const auto offered = game.console.offerKeys(coinOffer(false));
   s.lastKey = game.console.waitForKey();
   s.keyCode = static_cast<std::int16_t>(codeOf(s.lastKey));
 }
@@ -62,7 +84,7 @@ void insertCoinByStick(Game& game) {
   for (int e : kTriggerEvents) con.setTriggerEvent(e, true);
   for (int e : kTriggerEvents) con.setTriggerHandler(e, [&game] { onTrigger(game); });
   flushKeys(game);
-  con.offerKeys({KeyOffer::Kind::Keys, "\x1bT", true});
+  const auto offered = con.offerKeys(coinOffer(true));
   s.keyCode = 0;
   for (;;) {
     s.lastKey = con.pollKey();
@@ -79,7 +101,7 @@ void pullArmByKey(Game& game) {
   s.message1 = "Press Enter to pull the arm";
   writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
-  game.console.offerKeys({KeyOffer::Kind::Keys, "\r"});
+  const auto offered = game.console.offerKeys(pullOffer(false));
   s.lastKey = game.console.waitForKey();
 }
 
@@ -89,7 +111,7 @@ void pullArmByStick(Game& game) {
   s.message1 = "Pull the joystick as if it were the slot machine arm";
   writeMessage(game, kPromptRow, kPromptColumn, s.message1);
   flushKeys(game);
-  con.offerKeys({KeyOffer::Kind::Keys, {}, false, true});
+  const auto offered = con.offerKeys(pullOffer(true));
   std::int16_t stickY = 0;
   do {
     stickY = 0;

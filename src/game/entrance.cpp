@@ -84,8 +84,15 @@ void enterCasino(Game& game) {
     writeChannel(game, 18, 1, "which type of machine you would like to play today,");
     writeChannel(game, 20, 1, "or press M for more information about the game.");
     flushKeys(game);
-    con.offerKeys({KeyOffer::Kind::Keys, "NDQSM"});
-    s.lastKey = con.waitForKey();
+    {
+      const auto offered =
+          con.offerKeys({KeyOffer::Kind::Keys,
+                         "NDQSM",
+                         false,
+                         false,
+                         {"Nickel", "Dime", "Quarter", "Silver dollar", "More information"}});
+      s.lastKey = con.waitForKey();
+    }
     if (s.lastKey == "m" || s.lastKey == "M") showHelp(game);
     if (float coin = coinFor(s.lastKey); coin != 0) {
       s.coinValue = coin;
@@ -112,8 +119,10 @@ void showHelp(Game& game) {
   con.runCommand("type reelix.doc|more");
   con.runCommand("echo  press any key to continue");
   flushKeys(game);
-  con.offerKeys({KeyOffer::Kind::AnyKey, {}});
-  con.waitForKey();
+  {
+    const auto offered = con.offerKeys({KeyOffer::Kind::AnyKey, {}, false, false, {"Continue"}});
+    con.waitForKey();
+  }
   resetVisit(game);
 }
 

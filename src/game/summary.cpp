@@ -63,8 +63,14 @@ void cashOut(Game& game) {
     writeChannel(game, 18, 5, "Press M to Move to a differant slot machine");
     writeChannel(game, 20, 5, "Press E to Exit the casino");
     // No draining here: a key typed during the broke pause is taken at once.
-    con.offerKeys({KeyOffer::Kind::Keys, "ME"});
-    s.lastKey = con.waitForKey();
+    {
+      const auto offered = con.offerKeys({KeyOffer::Kind::Keys,
+                                          "ME",
+                                          false,
+                                          false,
+                                          {"Move to a differant slot machine", "Exit the casino"}});
+      s.lastKey = con.waitForKey();
+    }
     closeConsoleChannel(game);
     if (s.lastKey == "m" || s.lastKey == "M") resetVisit(game);
     if (s.lastKey == "e" || s.lastKey == "E") {

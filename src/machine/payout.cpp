@@ -81,6 +81,7 @@ void celebrateWin(Game& game) {
   drawLightBar(game);
   for (int i = 0; i < 8; ++i) waitTick(game);
   for (int i = 0; i < game.visit.payMultiplier; ++i) {
+    con.cue(Speaker::Cue::Win);
     con.playTone(1555, 0.15f);
     con.playTone(111, 0.12f);
     waitTick(game);

@@ -10,11 +10,12 @@ namespace {
 const Setting kSettings[] = {
     {"REELIX_SPEECH",
      "the speech facility: speechd is speech-dispatcher (espeak-ng when it cannot be reached), "
-     "auto the first that works of speech-dispatcher and espeak-ng, and command:<command line> "
-     "a program given each utterance as one line on its standard input",
-     "off, speechd, auto or command:<command line>",
+     "auto the first that works of speech-dispatcher and espeak-ng (on Windows the Windows "
+     "voice), sapi the Windows voice, and command:<command line> a program given each "
+     "utterance as one line on its standard input",
+     "off, speechd, auto, sapi or command:<command line>",
      "no speech",
-     {"off", "speechd", "auto", "command:"}},
+     {"off", "speechd", "auto", "sapi", "command:"}},
     {"REELIX_SPEECH_RATE",
      "speech-dispatcher's rate",
      "a whole number from -100 to 100",

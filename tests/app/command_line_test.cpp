@@ -57,7 +57,8 @@ TEST(CommandLine, UsageNamesTheSamplesAndTheSettings) {
        {"Usage: reelix", "cp /usr/share/games/reelix/* . && reelix", "Ctrl-C", "REELIX_SPEECH ",
         "REELIX_SPEECH_RATE", "REELIX_BLINK", "REELIX_AUDIO", "REELIX_VOLUME", "COMSPEC", "PAGER",
         "NO_COLOR", "--version", "~/.local/share/reelix",
-        "Arguments other than --help, --version and --window are ignored."})
+        "--record FILE", "--replay FILE", "Escape or Q stops it", "--cast FILE",
+        "Arguments other than these are ignored."})
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   for (std::size_t start = 0, end; start < usage.size(); start = end + 1) {
     end = usage.find('\n', start);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "console/pc_clock.h"
 #include "hosts/headless/headless_host.h"
+#include "support/temp_folder.h"
 
 namespace reelix {
 namespace {
@@ -334,9 +336,8 @@ TEST_F(ConsoleTest, BackgroundsAboveSevenAreRefused) {
 }
 
 TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
-  char dirTemplate[] = "/tmp/reelix-console-XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  std::string name = std::string(dirTemplate) + "/smile.bat";
+  const std::filesystem::path dir = makeTempFolder("reelix-console");
+  std::string name = (dir / "smile.bat").string();
   con.openFile(2, name, FileMode::Output);
   con.printText(2, "@prompt $e[0m", true);
   con.resetProgram();
@@ -348,7 +349,7 @@ TEST_F(ConsoleTest, ResetWritesOutWhatIsPendingInOpenFiles) {
   std::fclose(f);
   EXPECT_STREQ(buf, "@prompt $e[0m\r\n");
   std::remove(name.c_str());
-  rmdir(dirTemplate);
+  std::filesystem::remove(dir);
 }
 
 TEST_F(ConsoleTest, StickKeepsItsLastGoodReading) {

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <barrier>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace reelix {
 namespace {
@@ -18,11 +21,7 @@ namespace fs = std::filesystem;
 
 class FileTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "reelix-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
+  void SetUp() override { dir = makeTempFolder("reelix-files"); }
   void TearDown() override { fs::remove_all(dir); }
   static std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,7 +81,9 @@ TEST_F(FileTableTest, FailuresOfOpeningAndOfUse) {
 TEST_F(FileTableTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   const fs::path target = dir / "victim", link = dir / "smile.bat";
   std::ofstream(target) << "precious";
-  fs::create_symlink(target, link);
+  std::error_code made;
+  fs::create_symlink(target, link, made);
+  if (made) GTEST_SKIP() << "no symbolic links here: " << made.message();
   files.open(2, link.string(), FileMode::Output);
   files.append(2, "x", true);
   files.close(2);
@@ -91,19 +92,44 @@ TEST_F(FileTableTest, OutputFileReplacesASymbolicLinkInsteadOfWritingThroughIt) 
   EXPECT_EQ(contents(link), "x\r\n");
 }
 
+// Threads that wait for one another before each round. (Not std::barrier,
+// whose waits mingw's C++ library can miss a wake-up of.)
+class StartLine {
+ public:
+  explicit StartLine(int threads) : threads_(threads) {}
+  void arriveAndWait() {
+    std::unique_lock lock(mutex_);
+    const long round = round_;
+    if (++waiting_ == threads_) {
+      waiting_ = 0;
+      ++round_;
+      all_.notify_all();
+      return;
+    }
+    all_.wait(lock, [&] { return round_ != round; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable all_;
+  const int threads_;
+  int waiting_ = 0;
+  long round_ = 0;
+};
+
 // Games started together in one folder each create and remove their batch
 // file; none of them may fail because another created it a moment before.
 TEST_F(FileTableTest, OutputFilesCreatedAtTheSameTimeInOneFolder) {
   const std::string name = (dir / "smile.bat").string();
   constexpr int kGames = 6;
   constexpr int kStarts = 300;
-  std::barrier start(kGames);
+  StartLine start(kGames);
   std::vector<std::thread> games;
   for (int i = 0; i < kGames; ++i) {
     games.emplace_back([&] {
       FileTable own{{}};
       for (int round = 0; round < kStarts; ++round) {
-        start.arrive_and_wait();
+        start.arriveAndWait();
         try {
           own.open(2, name, FileMode::Output);
           own.append(2, "@prompt $e[0m", true);

@@ -54,6 +54,33 @@ wait_until() {
   done
 }
 
+# shot: for the window's scripts (they set $window): a screenshot of the
+# display in $work/shot.rgb, and the window's place in it as X,Y,W,H in $place.
+place=
+shot() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
+  place=$(awk -F= '/^[XY]=/ { p = p $2 "," } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 }
+    END { print p w "," h }' <<<"$geometry")
+  import -window root -depth 8 "rgb:$work/shot.rgb"
+}
+
+# cells_answer PROMPT NEXT COMMAND...: for the window's scripts, which read the
+# window's cells (they define cells_show and wait_cells): at the prompt, runs
+# the command (keys) and waits until the window shows NEXT. Keys that landed
+# while the game was still draining the keyboard are given again.
+cells_answer() {
+  local prompt=$1 next=$2 round
+  shift 2
+  wait_cells "$prompt"
+  "$@"
+  for ((round = 0; round < 10; ++round)); do
+    wait_until 3 cells_show "$next" && return 0
+    cells_show "$prompt" && "$@"
+  done
+  fail "the game did not move on from: $prompt"
+}
+
 # screen_shows TEXT / screen_lacks TEXT: whether the screen holds the text.
 screen_shows() { screen_text | grep -qF -- "$1"; }
 screen_lacks() { ! screen_shows "$1"; }

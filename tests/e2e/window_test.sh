@@ -73,16 +73,6 @@ if command -v xprop >/dev/null 2>&1; then
   [[ $icon == "_NET_WM_ICON = 64, 64$want" ]] || fail "the window's icon is not the menu's"
 fi
 
-# shot: a screenshot of the display in $work/shot.rgb, and the window's place
-# in it as X,Y,W,H in $place.
-place=
-shot() {
-  local geometry
-  geometry=$(xdotool getwindowgeometry --shell "$window") || return 1
-  place=$(awk -F= '/^[XY]=/ { p = p $2 "," } /^WIDTH=/ { w = $2 } /^HEIGHT=/ { h = $2 }
-    END { print p w "," h }' <<<"$geometry")
-  import -window root -depth 8 "rgb:$work/shot.rgb"
-}
 cells_text() { shot && "$check" text "$work/shot.rgb" 1600 1200 "$place" 2>/dev/null; }
 # wait_cells TEXT: until the window shows a screen with the text.
 cells_show() { cells_text | grep -F -- "$1" >/dev/null; }
@@ -92,20 +82,6 @@ wait_cells() {
 }
 press() { xdotool key --window "$window" "$@"; }
 typed() { xdotool type --window "$window" "$1"; }
-# answer PROMPT NEXT COMMAND...: at the prompt, runs the command (keys) and
-# waits until the window shows NEXT. Keys that landed while the game was still
-# draining the keyboard are given again.
-answer() {
-  local prompt=$1 next=$2 round
-  shift 2
-  wait_cells "$prompt"
-  "$@"
-  for ((round = 0; round < 10; ++round)); do
-    wait_until 3 cells_show "$next" && return 0
-    cells_show "$prompt" && "$@"
-  done
-  fail "the game did not move on from: $prompt"
-}
 money() {
   typed 5
   press Return
@@ -133,15 +109,15 @@ same_picture() {
 wait_cells "Welcome to my favorite casino"
 wait_cells "or press M for more information"
 same_picture "the door" '' -
-answer "or press M for more information" "how much money did you bring" typed q
-answer "how much money did you bring" "Press #1 for keyboard" money
-answer "Press #1 for keyboard" "Press Enter to insert coin" typed 1
+cells_answer "or press M for more information" "how much money did you bring" typed q
+cells_answer "how much money did you bring" "Press #1 for keyboard" money
+cells_answer "Press #1 for keyboard" "Press Enter to insert coin" typed 1
 # The reels stop where the clock sets them: rows 5, 7 and 9 show them.
 same_picture "the coin prompt" 'q5\r1' 5,7,9
-answer "Press Enter to insert coin" "Press Enter to pull the arm" press Return
-answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
+cells_answer "Press Enter to insert coin" "Press Enter to pull the arm" press Return
+cells_answer "Press Enter to pull the arm" "Press Enter to insert coin" press Return
 same_picture "after a round"
-answer "Press Enter to insert coin" "Press M to Move to a differant slot machine" press Escape
+cells_answer "Press Enter to insert coin" "Press M to Move to a differant slot machine" press Escape
 same_picture "the summary"
 # E ends the game at once: the window may be gone before xdotool has sent the
 # rest of the key (its release), which xdotool reports as an X error.

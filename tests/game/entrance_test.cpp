@@ -1,7 +1,6 @@
 #include "game/entrance.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -218,13 +217,15 @@ TEST_F(EntranceTest, TheBatchFileLivesOnlyUntilTheScreenIsSetUp) {
     if (line == "smile") batchWhenRun = readAll("smile.bat");
     if (line == "erase smile.bat") {
       channelOpenAtErase = con.fileOpen(kConsoleChannel);
-      ::unlink("smile.bat");
+      std::filesystem::remove("smile.bat");
     }
     return CommandRunner::Result::Ran;
   };
   // Whatever stood under the name is replaced, never written through.
   writeFile("victim", "keep me");
-  ASSERT_EQ(::symlink("victim", "smile.bat"), 0);
+  std::error_code made;
+  std::filesystem::create_symlink("victim", "smile.bat", made);
+  if (made) GTEST_SKIP() << "no symbolic links here: " << made.message();
   thenKey("n");
   thenType("1\r");
   enterCasino(g);
@@ -247,7 +248,7 @@ TEST_F(EntranceTest, AMissingWheelFileEndsTheRunAndLeavesTheBatchFile) {
 }
 
 TEST_F(EntranceTest, ABatchFileThatCannotBeCreatedIsAnAccessError) {
-  ASSERT_EQ(::mkdir("smile.bat", 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("smile.bat"));
   try {
     enterCasino(g);
     ADD_FAILURE() << "the entrance went on without its batch file";

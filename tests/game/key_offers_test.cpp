@@ -11,30 +11,60 @@ namespace {
 const char kWheel[] = "LEMON\r\nCHERRY\r\nORANGE\r\nPLUM\r\nBELL\r\nJACKPOT\r\n";
 
 // Every wait of a visit offers the keys it takes (what a page shows as
-// buttons): the door, the money line, the device, the coin by key and by
-// trigger, the arm by key and by stick, the summary.
+// buttons), each with what it does in the game's words: the door, the money
+// line, the device, the coin by key and by trigger, the arm by key and by
+// stick (with the arm's place on the screen), the summary. The offer lasts as
+// long as its wait: the coin's clinks, the spin, the payout and the pauses
+// offer nothing.
 using KeyOffers = InTempDir;
 
-TEST_F(KeyOffers, EachPromptOffersWhatItTakes) {
+TEST_F(KeyOffers, EachPromptOffersWhatItTakesAndOnlyWhileItWaits) {
   writeFile("sltwheel.dat", kWheel);
   using K = KeyOffer::Kind;
+  const std::vector<std::string> coinLabels = {"Insert a coin", "Cash out",
+                                               "Toggle the speaking of the messages"};
+  KeyOffer stickPull{K::Keys, "\r", false, true, {"Pull the arm"}};
+  stickPull.stickArea = {4, 57, 12, 59};
   struct Prompt {
     int row, col;
     std::string text;
     KeyOffer want;
   };
   const Prompt prompts[] = {
-      {17, 1, "Please press the", {K::Keys, "NDQSM"}},
+      {17,
+       1,
+       "Please press the",
+       {K::Keys,
+        "NDQSM",
+        false,
+        false,
+        {"Nickel", "Dime", "Quarter", "Silver dollar", "More information"}}},
       {22, 1, "OK, and how much", {K::Line, {}}},
-      {20, 20, "Press #1 for keyboard", {K::Keys, "12"}},
-      {22, 20, "Press Enter to insert coin", {K::Keys, "\r\x1bT"}},
-      {22, 20, "Press Enter to pull the arm", {K::Keys, "\r"}},
-      {22, 20, "Pull the trigger to insert", {K::Keys, "\x1bT", true}},
-      {22, 20, "Pull the joystick as if", {K::Keys, {}, false, true}},
-      {18, 5, "Press M to Move", {K::Keys, "ME"}},
+      {20, 20, "Press #1 for keyboard", {K::Keys, "12", false, false, {"Keyboard", "Joystick"}}},
+      {22, 20, "Press Enter to insert coin", {K::Keys, "\r\x1bT", false, false, coinLabels}},
+      {22, 20, "Press Enter to pull the arm", {K::Keys, "\r", false, false, {"Pull the arm"}}},
+      {22,
+       20,
+       "Pull the trigger to insert",
+       {K::Keys, "\r\x1bT", true, false, coinLabels, "Pull the trigger"}},
+      {22, 20, "Pull the joystick as if", stickPull},
+      {18,
+       5,
+       "Press M to Move",
+       {K::Keys, "ME", false, false, {"Move to a differant slot machine", "Exit the casino"}}},
   };
-  int visits = 0, coins = 0, pulls = 0;
+  int visits = 0, coins = 0, pulls = 0, pauses = 0;
   std::string seen;
+  // A pause or a tone that is waited for takes no key and offers nothing; every
+  // wait for a key offers what it takes.
+  h.onSleep = [&](bool wakeOnKey) {
+    if (wakeOnKey) {
+      EXPECT_NE(h.offered.kind, K::Nothing) << h.presented().bytes(22, 1, 80);
+    } else {
+      ++pauses;
+      EXPECT_EQ(h.offered, KeyOffer{}) << h.presented().bytes(22, 1, 80);
+    }
+  };
   h.setStick(100);
   h.onIdle = [&] {
     const CellScreen& s = h.presented();
@@ -67,10 +97,26 @@ TEST_F(KeyOffers, EachPromptOffersWhatItTakes) {
   };
   EXPECT_EQ(runProgram(con), 0);
   EXPECT_EQ(visits, 2);
+  EXPECT_GT(pauses, 100);
   EXPECT_EQ(seen,
             "Please press;OK, and how ;Press #1 for;Press Enter ;Press Enter ;Press Enter ;"
             "Press M to M;Please press;OK, and how ;Press #1 for;Pull the tri;Pull the joy;"
             "Pull the tri;Press M to M;");
+}
+
+// The report of a fatal failure waits for its key with an offer of its own.
+TEST_F(KeyOffers, TheFailureReportOffersItsKey) {
+  bool asked = false;
+  h.onIdle = [&] {
+    if (h.presented().bytes(3, 1, 31) != "Hit any key to return to system") return false;
+    EXPECT_EQ(h.offered,
+              (KeyOffer{KeyOffer::Kind::AnyKey, {}, false, false, {"Return to system"}}));
+    asked = true;
+    h.pushKey("x");
+    return true;
+  };
+  EXPECT_EQ(con.reportFatal({Failure::FileNotFound, "loadSymbolSet"}), 255);
+  EXPECT_TRUE(asked);
 }
 
 }  // namespace

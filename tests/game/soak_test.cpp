@@ -21,6 +21,7 @@
 #include "game/game.h"
 #include "hosts/headless/headless_host.h"
 #include "machine/payout.h"
+#include "support/temp_folder.h"
 
 namespace reelix {
 namespace {
@@ -364,8 +365,7 @@ class Soak {
 
 TEST(Soak, RandomPlayKeepsTheScreenTheMoneyAndTheRoutes) {
   const fs::path home = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "reelix-soak-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path pattern = makeTempFolder("reelix-soak");
   fs::current_path(pattern);
   std::ofstream("sltwheel.dat", std::ios::binary)
       << "RAVEN\r\nCHERRY\r\nACORN\r\nCLOVER\r\nBELL\r\nKETTLE\r\n";

@@ -13,6 +13,7 @@
 
 #include "console/console.h"
 #include "hosts/headless/headless_host.h"
+#include "support/temp_folder.h"
 #include "visit/visit.h"
 
 namespace reelix {
@@ -21,10 +22,7 @@ class InTempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "reelix-machine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = makeTempFolder("reelix-machine");
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {

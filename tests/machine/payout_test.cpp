@@ -207,6 +207,11 @@ TEST_F(Settle, TwoCoinCelebrationBlinksChimesTwiceAndSteadiesTheBar) {
   EXPECT_EQ(tick(h.tones[6].start), t0 + 14);
   EXPECT_EQ(tick(h.tones[8].start), t0 + 15);
   EXPECT_EQ(tick(h.now()), t0 + 20);
+  // Each round of chimes is marked for a host that can make it felt, as its
+  // first chime starts.
+  ASSERT_EQ(h.winCues.size(), 2u);
+  EXPECT_EQ(h.winCues[0], h.tones[0].start);
+  EXPECT_EQ(h.winCues[1], h.tones[6].start);
 
   // The bar as the cabinet has it: steady light blue.
   EXPECT_EQ(con.screen().at(16, 26).ch, 222);

@@ -51,7 +51,7 @@ TEST(SettingsTable, ValuesTakenHeldOrReported) {
        "used instead"},
       {"REELIX_SPEECH", "command:espeak-ng -s 200", "command:espeak-ng -s 200", ""},
       {"REELIX_SPEECH", "espeak", "",
-       "REELIX_SPEECH=\"espeak\" is not off, speechd, auto or command:<command line>; the "
+       "REELIX_SPEECH=\"espeak\" is not off, speechd, auto, sapi or command:<command line>; the "
        "default, no speech, is used instead"},
       {"PAGER", "less -R", "less -R", ""},
       {"NOT_A_SETTING", "x", "x", ""},

@@ -15,7 +15,15 @@ test('Ctrl-C at the money prompt', async () => {
     await waitForScreen(page, 'how much money');
     await press(page, 'Control+c');
     await waitForScreen(page, 'Press any key to play again', 10000);
-    assert.match(await screenText(page), /\*Break\*/);
+    // The break's mark ends the typed line, and the closing line stands on a
+    // line of its own, spoken apart from it.
+    const rows = (await screenText(page)).split('\n');
+    const mark = rows.findIndex((r) => r.includes('*Break*'));
+    assert.ok(mark >= 0 && rows[mark].includes('to lose'), rows.join('\n'));
+    assert.ok(!rows[mark].includes('Press any key'), rows.join('\n'));
+    assert.equal(rows[mark + 2].trim(), 'Press any key to play again', rows.join('\n'));
+    const live = await page.evaluate(() => window.recorded.live.slice());
+    assert.ok(live.some((u) => u.endsWith('*Break* Press any key to play again')), JSON.stringify(live));
     // A break is no failure of the page.
     assert.equal(await isVisible(page, '#failure'), false);
     assert.ok((await page.evaluate(() => window.recorded.live.join('\n'))).includes('Press any key to play again'));

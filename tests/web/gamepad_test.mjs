@@ -37,7 +37,9 @@ test('the gamepad inserts coins and pulls the arm', async (t) => {
   await t.test('half way back does not pull, all the way back does', async () => {
     // At rest the stick reads 100: a pull needs 162, half way back reads 134.
     await pad(page, 0, { y: 0.5 });
-    await sleep(300);
+    // The game has looked at the stick a few times since.
+    const n = await page.evaluate(() => ReelixPage.sleeps);
+    await page.waitForFunction((n) => ReelixPage.sleeps > n + 3, {}, n);
     await waitForScreen(page, 'Pull the joystick as if it were');
     await pad(page, 0, { y: 1 });
     await waitForScreen(page, 'Pull the trigger to insert a coin');

@@ -143,6 +143,9 @@ export async function press(page, ...keys) {
 // speech null stores no speech choice (a first visit).
 export function standIns({ speech = 'voice', stored = {} } = {}) {
   return `(${function (speech, stored) {
+      // The page keeps what the tests look at inside it (its tones, the
+      // stick's readings, its picture's pixels).
+      window.reelixTesting = true;
       if (speech !== null) localStorage.setItem('reelix.speech', speech);
       for (const [key, value] of Object.entries(stored)) localStorage.setItem('reelix.' + key, value);
       window.recorded = { said: [], cancels: 0, oscillators: [], live: [], contexts: [] };

@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import test from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { serve } from '../../tools/serve/web_serve.mjs';
+import { hostNames, serve } from '../../tools/serve/web_serve.mjs';
 
 const tool = fileURLToPath(new URL('../../tools/serve/web_serve.mjs', import.meta.url));
 const top = mkdtempSync(join(tmpdir(), 'reelix-serve-'));
@@ -104,6 +104,12 @@ test('hostile requests', async (t) => {
     assert.deepEqual(fifos.map((r) => r.status), Array(8).fill(404));
     assert.equal((await ask()).status, 200);
   });
+});
+
+test('on the default port a Host without the port is this machine', () => {
+  assert.deepEqual(hostNames(80).sort(),
+    ['127.0.0.1', '127.0.0.1:80', '[::1]', '[::1]:80', 'localhost', 'localhost:80']);
+  assert.deepEqual(hostNames(8080).sort(), ['127.0.0.1:8080', '[::1]:8080', 'localhost:8080']);
 });
 
 test('a port it cannot have ends in one line and status 1', async (t) => {

@@ -4,7 +4,7 @@
 // nothing is said at all.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { isVisible, launch, sleep, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, openCasino, press, sitDown, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -31,21 +31,19 @@ test('speech follows the routing table', async (t) => {
       // The coin goes in: the money line is written directly, the pull prompt
       // through the channel.
       await press(page, 'Enter');
+      // (What the game says at a wait is given to the page as it shows it.)
       await waitForScreen(page, 'Press Enter to pull the arm');
-      await sleep(100);
       assert.equal(await last(), 'Press Enter to pull the arm');
       await press(page, 'Enter');
       await waitForScreen(page, PROMPT);
       // The spin's result and the pays line are spoken whatever T says.
       const round = (await f.said(page)).join(' | ');
       assert.match(round, /Pays/);
-      await press(page, 't');
-      await sleep(400);
       const quiet = (await f.said(page)).length;
+      await press(page, 't');
       await press(page, 'Enter');
       await waitForScreen(page, 'Press Enter to pull the arm');
-      await sleep(200);
-      assert.equal((await f.said(page)).length, quiet, 'a silent pull prompt');
+      assert.equal((await f.said(page)).length, quiet, 'a silent coin prompt after T and a silent pull prompt');
       await press(page, 'Enter');
       await waitForScreen(page, PROMPT);
       const afterSpin = await f.said(page);

@@ -1,13 +1,16 @@
 // A visit by touch alone on a phone (mobile emulation with touch): the help
-// paged by its buttons, the door by its buttons, the money by the numeric field, a coin and a pull by taps, a
-// cash-out and a move, then the joystick: the trigger's button and a stroke
-// down over the arm whose readings follow the finger, the summary's exit and
-// playing again. The picture and its buttons stay inside the viewport held
-// either way; full screen comes by its button and by a double tap; the win's
-// chimes are felt, unless the sound is off.
+// paged by its buttons, the door by its buttons, the money by the numeric
+// field, a coin and a pull by taps, a cash-out and a move, then the joystick:
+// the trigger's button, a tap for the coin, and a stroke down over the arm
+// whose readings follow the finger (and a stroke that ends outside the
+// picture puts the stick at rest), the summary's exit and playing again. The
+// picture and its buttons stay inside the viewport held either way; full
+// screen comes by its button and a mouse's double click, never by the taps
+// that play; the buttons name the game's keys in its words, and the speech
+// key's says that no speech is chosen.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { launch, openCasino, reference, sleep, waitForScreen } from './lib.mjs';
+import { launch, openCasino, sleep, waitForScreen } from './lib.mjs';
 
 const b = await launch();
 test.after(() => b.close());
@@ -63,26 +66,9 @@ test('a visit by touch', async (t) => {
     await page.setViewport(PHONE);
   });
 
-  await t.test('full screen by its button, by a double tap and by a double click', async () => {
+  await t.test('full screen by its button and by a double click', async () => {
     await tapButtonById(page, 'fullscreen');
     await inFullScreen(page, true);
-    await tapButtonById(page, 'fullscreen');
-    await inFullScreen(page, false);
-    // Two taps far apart in time are two taps.
-    await page.tap('#screen');
-    await sleep(500);
-    await page.tap('#screen');
-    await sleep(300);
-    assert.equal(await fullScreen(page), false);
-    await page.tap('#screen');
-    await page.tap('#screen');
-    await inFullScreen(page, true);
-    // A double tap never leaves it: quick taps are the game's Enters too.
-    await sleep(400);
-    await page.tap('#screen');
-    await page.tap('#screen');
-    await sleep(300);
-    assert.equal(await fullScreen(page), true);
     await tapButtonById(page, 'fullscreen');
     await inFullScreen(page, false);
     // A mouse's double click goes in and out.
@@ -119,23 +105,30 @@ test('a visit by touch', async (t) => {
     assert.deepEqual(await offered(page), ['Keyboard', 'Joystick']);
     await tapButton(page, 'Keyboard');
     await waitForScreen(page, 'Press Enter to insert coin');
-    assert.deepEqual(await offered(page), ['Insert a coin', 'Cash out', 'Speech on or off']);
+    assert.deepEqual(await offered(page),
+      ['Insert a coin', 'Cash out', 'Toggle the speaking of the messages (choose a speech below to hear them)']);
+    // With a speech chosen, the key is what it says.
+    await page.select('#speech', 'reader');
+    assert.deepEqual(await offered(page), ['Insert a coin', 'Cash out', 'Toggle the speaking of the messages']);
+    await page.select('#speech', 'none');
   });
 
-  await t.test('a tap on the picture inserts a coin and pulls the arm', async () => {
+  await t.test('a tap on the picture inserts a coin and pulls the arm, and quick taps stay the game\'s', async () => {
+    // A coin's tap and the arm's soon after: two Enters, no full screen.
     await page.tap('#screen');
     await waitForScreen(page, 'Press Enter to pull the arm');
     assert.match(await page.evaluate(() => ReelixPage.screen.text), /You now have \$\s+4\.75/);
     await page.tap('#screen');
     await waitForScreen(page, /Pays \$/);
     await waitForScreen(page, 'Press Enter to insert coin');
+    assert.equal(await fullScreen(page), false);
   });
 
   await t.test('cash out, move to another machine', async () => {
     await tapButton(page, 'Cash out');
     await waitForScreen(page, 'Press E to Exit the casino');
-    assert.deepEqual(await offered(page), ['Move to another machine', 'Exit the casino']);
-    await tapButton(page, 'Move to another machine');
+    assert.deepEqual(await offered(page), ['Move to a differant slot machine', 'Exit the casino']);
+    await tapButton(page, 'Move to a differant slot machine');
     await waitForScreen(page, 'greets you at the door');
   });
 
@@ -145,8 +138,12 @@ test('a visit by touch', async (t) => {
     await tapButton(page, 'OK');
     await tapButton(page, 'Joystick');
     await waitForScreen(page, 'Pull the trigger to insert a coin');
-    await tapButton(page, 'Trigger');
+    assert.deepEqual(await offered(page),
+      ['Insert a coin', 'Cash out', 'Toggle the speaking of the messages (choose a speech below to hear them)',
+        'Pull the trigger']);
+    await tapButton(page, 'Pull the trigger');
     await waitForScreen(page, 'Pull the joystick as if it were the slot machine arm');
+    assert.deepEqual(await offered(page), ['Pull the arm']);
     const r = await picture(page);
     const x = r.x + r.w * 0.76, y0 = r.y + r.h * 0.2;
     await page.touchscreen.touchStart(x, y0);
@@ -155,13 +152,41 @@ test('a visit by touch', async (t) => {
       await sleep(30);
     }
     await page.touchscreen.touchEnd();
-    // The stick's reading follows the finger down to the whole pull, then
-    // comes back to rest when it lifts.
+    // The stick's reading follows the finger down far enough to pull (at
+    // rest it reads 128, a pull needs 208, three fifths of the way), then
+    // comes back to rest: when the finger lifts, or as soon as the game has
+    // taken the pull and no longer takes the stick, whichever comes first.
     const path = await page.evaluate(() => ReelixPage.touchAxes.slice());
-    assert.ok(path.length >= 10, JSON.stringify(path));
+    assert.ok(path.length >= 6, JSON.stringify(path));
     for (let i = 1; i < path.length - 1; i++) assert.ok(path[i] >= path[i - 1], JSON.stringify(path));
-    assert.equal(path[path.length - 2], 1);
+    assert.ok(path[path.length - 2] >= 0.6, JSON.stringify(path));
     assert.equal(path[path.length - 1], 0);
+    await waitForScreen(page, /Pays \$/);
+    await waitForScreen(page, 'Pull the trigger to insert a coin');
+    // A tap inserts a coin at the joystick's prompt too.
+    await page.tap('#screen');
+    await waitForScreen(page, 'Pull the joystick as if it were the slot machine arm');
+  });
+
+  await t.test('a stroke that ends outside the picture leaves the stick at rest', async () => {
+    // With a mouse, down over the arm, a little down, and out above the
+    // picture before it lets go: the stick is at rest, and the arm is still
+    // to be pulled.
+    const r = await picture(page);
+    const x = r.x + r.w * 0.73, y0 = r.y + r.h * 0.2;
+    assert.ok(r.y > 20, JSON.stringify(r));
+    const before = await page.evaluate(() => ReelixPage.touchAxes.length);
+    await page.mouse.move(x, y0);
+    await page.mouse.down();
+    await page.mouse.move(x, y0 + r.h * 0.05);
+    await page.mouse.move(x, r.y - 10);
+    await page.mouse.up();
+    await page.waitForFunction((n) => ReelixPage.touchAxes.length > n + 2, {}, before);
+    const path = await page.evaluate((n) => ReelixPage.touchAxes.slice(n), before);
+    assert.equal(path.length, 3, JSON.stringify(path));
+    assert.ok(path[0] > 0 && path[1] < 0 && path[2] === 0, JSON.stringify(path));
+    await waitForScreen(page, 'Pull the joystick as if it were the slot machine arm');
+    await page.tap('#screen');
     await waitForScreen(page, /Pays \$/);
     await waitForScreen(page, 'Pull the trigger to insert a coin');
   });
@@ -171,7 +196,7 @@ test('a visit by touch', async (t) => {
     await waitForScreen(page, 'Press E to Exit the casino');
     await tapButton(page, 'Exit the casino');
     await waitForScreen(page, 'Press any key to play again');
-    assert.deepEqual(await offered(page), ['Continue']);
+    assert.deepEqual(await offered(page), ['Play again']);
     await page.tap('#screen');
     await waitForScreen(page, 'greets you at the door');
     // Firefox's touch emulation (WebDriver BiDi) raises a SecurityError of its
@@ -180,34 +205,23 @@ test('a visit by touch', async (t) => {
     assert.deepEqual(page.errors.filter((e) => !own.includes(e)), []);
   });
 
-  await t.test('the win\'s chimes are felt, and not with the sound off', async () => {
-    // The tones of a visit's first two rounds on the headless host: the
-    // first loses, the second wins twice the coin (its chimes twice over).
-    const first = (await reference('q5\r1\r\r')).tones;
-    const both = (await reference('q5\r1\r\r\r\r')).tones;
-    const rounds = { lost: first, won: both.slice(first.length) };
+  await t.test('the win is felt, and not with the sound off', async () => {
     await page.evaluate(() => {
       window.buzzes = [];
       Object.defineProperty(navigator, 'vibrate', {
         configurable: true, value: (ms) => { window.buzzes.push(ms); return true; } });
     });
-    // The page is given the round's tones back to back, as the game gives them.
-    const felt = (tones) => page.evaluate((tones) => {
+    // The game marks each round of a win's chimes (the headless tests show
+    // where); the page makes each a short buzz, stopped with the sound.
+    const felt = () => page.evaluate(() => {
       window.buzzes.length = 0;
-      let t = performance.now() * 1e6;
-      for (const [hz, ns] of tones) {
-        ReelixPage.tone(hz, t, t + ns);
-        t += ns;
-      }
+      for (let i = 0; i < 3; i++) ReelixPage.cue('win');
       ReelixPage.stopTones();
       return window.buzzes.slice();
-    }, tones);
-    const chimes = rounds.won.filter(([hz]) => hz === 1555).length;
-    assert.ok(chimes >= 6, `the reference's second round no longer wins: ${chimes} chimes`);
-    assert.deepEqual(await felt(rounds.lost), []);
-    assert.deepEqual(await felt(rounds.won), [...Array(chimes).fill(40), 0]);
+    });
+    assert.deepEqual(await felt(), [60, 60, 60, 0]);
     await page.$eval('#volume', (e) => { e.value = '0'; e.dispatchEvent(new Event('input')); });
-    assert.deepEqual(await felt(rounds.won), []);
+    assert.deepEqual(await felt(), []);
     await page.$eval('#volume', (e) => { e.value = '35'; e.dispatchEvent(new Event('input')); });
   });
 });

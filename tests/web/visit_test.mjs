@@ -4,7 +4,7 @@
 // browser's voice along the way.
 import assert from 'node:assert/strict';
 import test from 'node:test';
-import { isVisible, launch, sleep, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
+import { isVisible, launch, openCasino, press, reference, screenRow, screenText, sitDown, waitForScreen } from './lib.mjs';
 
 // How far the audio clock may have moved past a tone's start when it is looked at.
 const PAST_S = 1024 / 44100;
@@ -95,12 +95,13 @@ test('a visit by keys', async (t) => {
     const spoken = count(await said());
     assert.ok(spoken >= 1);
     await press(page, 't');
-    await sleep(400);
-    assert.equal(count(await said()), spoken);
     assert.equal((await screenRow(page, 22)).trim(), prompt);
+    // The second T speaks the prompt again; had the first spoken it, it
+    // would be there twice by then.
     await press(page, 'T');
     await page.waitForFunction((n) => window.recorded.said.filter((u) =>
       u.includes('Press Enter to insert coin')).length > n, {}, spoken);
+    assert.equal(count(await said()), spoken + 1);
     assert.ok(await page.evaluate(() => window.recorded.cancels) > 0, 'a key cuts speech short');
   });
 
@@ -136,4 +137,13 @@ test('a visit by keys', async (t) => {
     await page.click('#read-screen');
     assert.equal((await mirror()).shown, false);
   });
+});
+
+test('the page keeps nothing for tests unless a test asks', async () => {
+  const page = await b.newPage();
+  await page.goto(b.url);
+  await waitForScreen(page, 'greets you at the door');
+  const hooks = ['tones', 'toneLead', 'sourcePixels', 'touchAxes', 'sleeps'];
+  assert.deepEqual(await page.evaluate((hooks) => hooks.filter((k) => k in ReelixPage), hooks), []);
+  await page.close();
 });

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "animation.h"
 #include "pixel/pixel_screen.h"
 #include "png_writer.h"
 #include "scripted_visit.h"
@@ -113,62 +114,13 @@ std::vector<Recorder::Timed> recordWinningRound(const fs::path& wheelFile) {
   return recorder.shots;
 }
 
-reelix::PixelRect around(const reelix::PixelRect& a, const reelix::PixelRect& b) {
-  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-  return {x, y, std::max(a.x + a.width, b.x + b.width) - x,
-          std::max(a.y + a.height, b.y + b.height) - y};
-}
-
-// Viewers show frames shorter than this for much longer, slowing the whole.
-constexpr int kShortestFrameMs = 20;
-
 // The round as an animation: each screen for as long as the game showed it,
 // with the blinking at the VGA's pace; the first and last prompts held a while.
 std::string spinOf(const std::vector<Recorder::Timed>& shots, int scale) {
-  using namespace reelix;
   constexpr std::int64_t kHoldNs = 1'500'000'000;
-  PixelScreen pixels;
-  std::vector<png::Frame> frames;
-  auto ms = [](std::int64_t ns) { return static_cast<int>((ns + 500'000) / 1'000'000); };
-  // Times on the animation's own clock, which starts kHoldNs before the coin.
-  const std::int64_t start = shots.front().ns - kHoldNs;
-  const std::int64_t end = shots.back().ns + 2 * kHoldNs;
-  std::int64_t t = start;
-  std::size_t i = 0;
-  PixelRect pending;  // changes still to show; none when empty
-  while (t < end) {
-    while (i + 1 < shots.size() && shots[i + 1].ns <= t) ++i;
-    const Shot& shot = shots[i].shot;
-    const std::vector<PixelRect>& changed =
-        pixels.update(shot.screen, shot.cursor, vga::blinkPhaseAt(t));
-    std::int64_t next = pixels.nextChangeNs(t).value_or(end);
-    if (i + 1 < shots.size()) next = std::min(next, shots[i + 1].ns);
-    next = std::min(next, end);
-    const int delay = ms(next - start) - ms(t - start);
-    if (frames.empty()) {
-      frames.push_back({png::crop(pixels.rgba(), PixelScreen::kStride, 0, 0, PixelScreen::kWidth,
-                                  PixelScreen::kHeight, scale),
-                        delay});
-    } else if (!changed.empty() || pending.width > 0) {
-      // Only the part that changed: the rectangle around every cell drawn again.
-      PixelRect r = pending.width > 0 ? pending : changed.front();
-      for (const PixelRect& c : changed) r = around(r, c);
-      if (delay < kShortestFrameMs && next < end) {
-        // Too short for a viewer to keep to: shown with the next change.
-        pending = r;
-        frames.back().delayMs += delay;
-      } else {
-        frames.push_back(
-            {png::crop(pixels.rgba(), PixelScreen::kStride, r.x, r.y, r.width, r.height, scale),
-             delay, r.x * scale, r.y * scale});
-        pending = PixelRect{};
-      }
-    } else {
-      frames.back().delayMs += delay;
-    }
-    t = next;
-  }
-  return png::encodeAnimated(frames);
+  std::vector<reelix::TimedScreen> screens;
+  for (const Recorder::Timed& t : shots) screens.push_back({t.shot.screen, t.shot.cursor, t.ns});
+  return reelix::animate(screens, shots.front().ns - kHoldNs, shots.back().ns + 2 * kHoldNs, scale);
 }
 
 void writeIntoReadme(const fs::path& readme, const std::string& picture) {

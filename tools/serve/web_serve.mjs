@@ -53,6 +53,17 @@ async function fileFor(root, url) {
   return real;
 }
 
+// The Host headers that name this machine on that port. On the default port
+// clients leave the port out.
+export function hostNames(port) {
+  const names = [];
+  for (const name of ['127.0.0.1', 'localhost', '[::1]']) {
+    names.push(`${name}:${port}`);
+    if (port === 80) names.push(name);
+  }
+  return names;
+}
+
 // `cacheControl` is what browsers are told about keeping files: by default
 // they ask again every time (a test may play a host that lets them keep files).
 export async function serve(dir, port = 0, { cacheControl = 'no-cache' } = {}) {
@@ -106,8 +117,8 @@ export async function serve(dir, port = 0, { cacheControl = 'no-cache' } = {}) {
       ok();
     });
   });
+  for (const name of hostNames(server.address().port)) hosts.add(name);
   const bound = server.address().port;
-  for (const name of ['127.0.0.1', 'localhost', '[::1]']) hosts.add(`${name}:${bound}`);
   return { server, url: `http://127.0.0.1:${bound}/` };
 }
 

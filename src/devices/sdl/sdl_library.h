@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace reelix {
 
 #define REELIX_SDL_FUNCTIONS(X)  \
@@ -76,17 +78,7 @@ struct SdlLibrary {
 const SdlLibrary* sdlLibrary();
 std::string sdlLibraryError();
 
-// Standard error sent to /dev/null while SDL and the sound libraries start up:
-// some of them print there by themselves, and that is the player's terminal.
-class QuietStderr {
- public:
-  QuietStderr();
-  ~QuietStderr();
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
+// Standard error kept quiet while SDL and the sound libraries start up.
+using platform::QuietStderr;
 
 }  // namespace reelix

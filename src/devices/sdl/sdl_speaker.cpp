@@ -1,11 +1,10 @@
 #include "devices/sdl/sdl_speaker.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "devices/sdl/sdl_library.h"
+#include "platform/shared_library.h"
 
 namespace reelix {
 
@@ -20,12 +19,15 @@ void quietAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
-  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
-  if (!lib) lib = dlopen("libasound.so.2", RTLD_NOW);
+  // (A system without ALSA has no such library, and nothing to quieten.)
+  std::string error;
+  void* lib = platform::loadedLibrary("libasound.so.2");
+  if (!lib) lib = platform::loadLibrary("libasound.so.2", error);
   if (!lib) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(Handler);
-  auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+  auto set =
+      reinterpret_cast<SetHandler>(platform::librarySymbol(lib, "snd_lib_error_set_handler"));
   if (set) set(&ignoreAlsaError);
   // The library stays loaded: SDL uses it.
 }

@@ -1,8 +1,5 @@
 #include "devices/speech/speech_sink.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -98,25 +95,6 @@ std::optional<int> parseRate(const char* text) {
 
 }  // namespace
 
-bool programInstalled(const std::string& name) {
-  auto runnable = [](const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-  };
-  if (name.empty()) return false;
-  if (name.find('/') != std::string::npos) return runnable(name);
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    std::size_t colon = std::min(dirs.find(':', start), dirs.size());
-    std::string dir(dirs.substr(start, colon - start));
-    if (runnable((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
-    start = colon + 1;
-  }
-  return false;
-}
-
 namespace {
 
 // Notes joined into one line.
@@ -163,9 +141,28 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
     return std::make_unique<GatheringSink>(std::move(backend), notes.text, text);
   };
 
+  // The rate asked for, when it is one; a note when it is not.
+  auto askedRate = [&] {
+    std::optional<int> parsed = parseRate(rate);
+    if (rateGiven && !parsed)
+      notes.add("REELIX_SPEECH_RATE=\"" + std::string(rate) +
+                "\" is not a number from -100 to 100; the speech rate was left as it was");
+    return parsed;
+  };
   const bool automatic = choice == "auto";
+  if (settings.systemVoice && (choice == "sapi" || automatic)) {
+    const std::optional<int> parsedRate = askedRate();
+    std::string why;
+    if (auto backend = settings.systemVoice(parsedRate, why)) {
+      if (automatic) notes.add("speaking through the Windows voice (REELIX_SPEECH=auto)");
+      return sink(std::move(backend));
+    }
+    notes.add(std::string(automatic ? "speech is off (REELIX_SPEECH=auto): " : "speech is off: ") +
+              why);
+    return sink(nullptr);
+  }
   if (choice == "speechd" || automatic) {
-    std::optional<int> parsedRate = parseRate(rate);
+    const std::optional<int> parsedRate = askedRate();
     std::string why;
     if (auto backend = connectSpeechd(settings, parsedRate, why)) {
       if (automatic) notes.add("speaking through speech-dispatcher (REELIX_SPEECH=auto)");
@@ -202,6 +199,8 @@ std::unique_ptr<SpeechSink> makeSpeechSink(const SpeechSettings& settings) {
     return sink(std::make_unique<CommandBackend>(std::move(argv)));
   }
 
+  if (choice == "sapi")
+    notes.add("speech is off: REELIX_SPEECH=sapi is the Windows voice, and this is not Windows");
   return sink(nullptr);
 }
 

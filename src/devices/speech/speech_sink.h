@@ -8,7 +8,9 @@
 //                           when it cannot be reached, espeak-ng if it is installed
 //   "command:<line>"        a program started once; each utterance is one line on its
 //                           standard input (for example "command:espeak-ng")
-//   "auto"                  the first that works of speechd and espeak-ng
+//   "auto"                  the first that works of speechd and espeak-ng; where the
+//                           system has a voice of its own (Windows), that voice
+//   "sapi"                  the system's own voice (Windows: SAPI), where there is one
 // REELIX_SPEECH_RATE (-100 to 100) sets speech-dispatcher's rate; unset, the
 // player's own rate stays.
 // REELIX_SPEECH_TEXT=raw sends the texts as the screen has them; by default
@@ -86,6 +88,11 @@ struct SpeechSettings {
   // How speech-dispatcher is reached.
   std::optional<SpeechdApi> (*loadSpeechd)(std::string& error) = &speech::loadSpeechd;
   SpeechdTimeouts timeouts{};
+  // The system's own voice (SAPI on Windows), or null where there is none:
+  // given the rate asked for (-100 to 100, unset for the player's own), it
+  // returns the voice, or null and why.
+  std::unique_ptr<SpeechBackend> (*systemVoice)(std::optional<int> rate,
+                                                std::string& why) = nullptr;
 };
 
 // The sink for the settings. Waits for speech-dispatcher's connection when it

@@ -1,7 +1,5 @@
 #include "devices/speech/speechd_backend.h"
 
-#include <dlfcn.h>
-
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -10,20 +8,23 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/process.h"
+#include "platform/shared_library.h"
+
 namespace reelix::speech {
 
 std::optional<SpeechdApi> loadSpeechd(std::string& error) {
   // Never closed: a worker left behind at the end of the run may still be in it.
-  void* library = dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* library = platform::loadLibrary("libspeechd.so.2", why);
   if (!library) {
-    const char* why = dlerror();
-    error =
-        std::string("libspeechd.so.2 could not be loaded (") + (why ? why : "unknown error") + ")";
+    error = "libspeechd.so.2 could not be loaded (" + why + ")";
     return std::nullopt;
   }
   SpeechdApi api;
   auto bind = [&](auto& slot, const char* name) {
-    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+    slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
+        platform::librarySymbol(library, name));
     if (!slot && error.empty()) error = std::string("libspeechd.so.2 has no ") + name;
   };
   error.clear();
@@ -168,7 +169,7 @@ SpeechdBackend::SpeechdBackend(const SpeechdApi& api, std::optional<int> rate,
                                SpeechdTimeouts timeouts)
     : shared_(std::make_shared<Shared>()) {
   // A server that goes away must not take the game with it.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignoreBrokenPipes();
   shared_->api = api;
   shared_->rate = rate;
   shared_->timeouts = timeouts;

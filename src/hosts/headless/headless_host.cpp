@@ -104,6 +104,7 @@ bool HeadlessHost::runDue() {
 
 void HeadlessHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
   ++sleeps;
+  if (onSleep) onSleep(wakeOnKey);
   for (;;) {
     // Something the script did is for the game to see: wake it.
     if (runDue() && wakeOnKey) return;

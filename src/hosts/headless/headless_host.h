@@ -58,6 +58,8 @@ class HeadlessHost final : public Display,
   // Asked whenever the game waits for the player with nothing scripted; returns
   // false when it has nothing to add, and the wait then fails the test.
   std::function<bool()> onIdle;
+  // Called at the start of every sleep, told whether a key may end it.
+  std::function<void(bool wakeOnKey)> onSleep;
   // Called before every tone is placed, with the count of tones so far.
   std::function<void(std::size_t)> onTone;
 
@@ -81,6 +83,7 @@ class HeadlessHost final : public Display,
   };
   std::vector<ToneRecord> tones;
   std::vector<std::int64_t> bells;
+  std::vector<std::int64_t> winCues;
   std::vector<std::int64_t> stops;
   std::vector<std::string> commands;
   std::string fatalNote;
@@ -116,6 +119,7 @@ class HeadlessHost final : public Display,
   // Speaker
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override { stops.push_back(monotonic_); }
+  void cue(Cue) override { winCues.push_back(monotonic_); }
   // Joystick
   std::optional<int> readStickY() override { return stick_; }
   Buttons takeButtons() override;

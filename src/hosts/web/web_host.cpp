@@ -6,17 +6,16 @@
 #include <cmath>
 
 #include "console/cp437.h"
+#include "console/key_queue.h"
 #include "pixel/vga.h"
 #include "platform/stick_reading.h"
 
 namespace reelix {
 
-// ---- the page's side (reelix_page.js defines ReelixPage) ------------------
+// ---- the page's side (page/*.js define ReelixPage) -------------------------
 // clang-format off
 EM_JS(double, reelixNowMs, (), { return performance.now(); });
 EM_JS(double, reelixTimeOfDayMs, (), { return ReelixPage.timeOfDayMs(); });
-EM_JS(int, reelixKeyWaiting, (), { return ReelixPage.keys.length > 0 ? 1 : 0; });
-EM_JS(int, reelixTakeKey, (), { return ReelixPage.takeKey(); });
 EM_JS(void, reelixSleep, (double ms, int wakeOnKey), {
   Asyncify.handleSleep(function(wakeUp) { ReelixPage.sleep(ms, wakeOnKey !== 0, wakeUp); });
 });
@@ -27,9 +26,17 @@ EM_JS(void, reelixDrawn, (), { ReelixPage.drawn(); });
 EM_JS(void, reelixShown, (const char* text, int row, int col, int cursorVisible), {
   ReelixPage.shown(UTF8ToString(text), row, col, cursorVisible !== 0);
 });
-EM_JS(void, reelixBell, (), { ReelixPage.bell(); });
-EM_JS(void, reelixOffer, (int kind, const char* keys, int trigger, int stick), {
-  ReelixPage.offer(["nothing", "any", "keys", "line"][kind], UTF8ToString(keys), trigger !== 0, stick !== 0);
+EM_JS(void, reelixBell, (double frequencyHz, double lengthMs), { ReelixPage.bell(frequencyHz, lengthMs); });
+EM_JS(void, reelixCue, (int cue), { ReelixPage.cue(["win"][cue]); });
+EM_JS(void, reelixOffer, (int kind, const char* keys, const char* labels, int trigger,
+                          const char* triggerLabel, int top, int left, int bottom, int right), {
+  ReelixPage.offer({
+    kind: ["nothing", "any", "keys", "line"][kind],
+    keys: UTF8ToString(keys),
+    labels: UTF8ToString(labels).split("\n"),
+    trigger: trigger ? UTF8ToString(triggerLabel) : null,
+    stick: top > 0 ? { top: top, left: left, bottom: bottom, right: right } : null
+  });
 });
 EM_JS(void, reelixTone, (double frequencyHz, double startNs, double endNs), {
   ReelixPage.tone(frequencyHz, startNs, endNs);
@@ -45,6 +52,29 @@ EM_JS(void, reelixFailureGone, (), { ReelixPage.failureGone(); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The page's keys wait here, as every host's do, while the game sleeps.
+KeyQueue& pageKeys() {
+  static KeyQueue keys;
+  return keys;
+}
+
+}  // namespace
+
+std::optional<std::string> keyFromPage(int code) {
+  // A character below 128 is itself, a key without one 0x100 and its scan
+  // code, any other character 0x200000 and its code point.
+  if (code < 0) return std::nullopt;
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  if (code >= 0x100 && code < 0x200) return std::string{'\0', static_cast<char>(code & 0xFF)};
+  if (code < 0x200000) return std::nullopt;
+  int pc = cp437::fromUnicode(static_cast<char32_t>(code - 0x200000));
+  // A character the PC could not type is no key at all.
+  if (pc < 0) return std::nullopt;
+  return std::string(1, static_cast<char>(pc));
+}
 
 int stickReadingFromAxis(double axis) {
   // The axis as SDL gives it, -32768 to 32767, read as SDL's joystick is.
@@ -78,26 +108,26 @@ void WebHost::draw(std::int64_t nowNs) {
 void WebHost::offerKeys(const KeyOffer& offer) {
   if (offer == offered_) return;
   offered_ = offer;
-  reelixOffer(static_cast<int>(offer.kind), offer.keys.c_str(), offer.trigger ? 1 : 0,
-              offer.stick ? 1 : 0);
+  std::string labels;
+  for (const std::string& label : offer.labels) {
+    if (!labels.empty()) labels += '\n';
+    labels += label;
+  }
+  const ScreenArea& a = offer.stick ? offer.stickArea : ScreenArea{};
+  reelixOffer(static_cast<int>(offer.kind), offer.keys.c_str(), labels.c_str(),
+              offer.trigger ? 1 : 0, offer.triggerLabel.c_str(), a.top, a.left, a.bottom, a.right);
 }
 
 void WebHost::bell() {
-  reelixBell();
+  reelixBell(kBellHz, static_cast<double>(kBellNs) / 1e6);
+}
+
+void WebHost::cue(Cue cue) {
+  reelixCue(static_cast<int>(cue));
 }
 
 std::optional<std::string> WebHost::pollKey() {
-  // The page gives a character below 128 as itself, a key without one as
-  // 0x100 and its scan code, any other character as 0x200000 and its code point.
-  for (;;) {
-    int k = reelixTakeKey();
-    if (k < 0) return std::nullopt;
-    if (k < 0x80) return std::string(1, static_cast<char>(k));
-    if (k < 0x200) return std::string{'\0', static_cast<char>(k & 0xFF)};
-    int code = cp437::fromUnicode(static_cast<char32_t>(k - 0x200000));
-    // A character the PC could not type is no key at all.
-    if (code >= 0) return std::string(1, static_cast<char>(code));
-  }
+  return pageKeys().pop();
 }
 
 std::int64_t WebHost::monotonicNs() {
@@ -112,7 +142,7 @@ void WebHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
   for (;;) {
     std::int64_t now = monotonicNs();
     draw(now);
-    if (now >= deadline || (wakeOnKey && reelixKeyWaiting())) return;
+    if (now >= deadline || (wakeOnKey && !pageKeys().empty())) return;
     // Wake for the deadline, a key, or the next blink of the picture.
     std::int64_t until = deadline;
     if (std::optional<std::int64_t> change = pixels_.nextChangeNs(now))
@@ -160,3 +190,11 @@ void PageSpeech::cancel() {
 }
 
 }  // namespace reelix
+
+// The page's one way in for keys: a key as the page encodes it (keyFromPage),
+// put in the game's key queue. 1 when it was taken, 0 when it was dropped (the
+// queue is full) or is no key the PC could type.
+extern "C" EMSCRIPTEN_KEEPALIVE int reelixPushKey(int code) {
+  std::optional<std::string> key = reelix::keyFromPage(code);
+  return key && reelix::pageKeys().push(std::move(*key)) ? 1 : 0;
+}

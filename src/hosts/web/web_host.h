@@ -24,6 +24,12 @@ namespace reelix {
 // back), on the same scale as a joystick read through SDL.
 int stickReadingFromAxis(double axis);
 
+// A key as the page gives it (a character below 128 as itself, a key without
+// one as 0x100 and its scan code, any other character as 0x200000 and its
+// code point), as the PC's keyboard gives it; nothing for a character the PC
+// could not type.
+std::optional<std::string> keyFromPage(int code);
+
 class WebHost final : public Display,
                       public KeySource,
                       public Clock,
@@ -49,6 +55,8 @@ class WebHost final : public Display,
   // Speaker
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override;
+  // A win's chimes are felt where the page can vibrate.
+  void cue(Cue cue) override;
   // Joystick
   std::optional<int> readStickY() override;
   Buttons takeButtons() override;

@@ -1,6 +1,5 @@
 #include "hosts/window/window_host.h"
 
-#include <dlfcn.h>
 #include <time.h>
 
 #include <algorithm>
@@ -17,13 +16,11 @@
 #include "hosts/window/window_keys.h"
 #include "hosts/window/x11_window_watch.h"
 #include "platform/helper_groups.h"
+#include "platform/shared_library.h"
 
 namespace reelix {
 namespace {
 
-// The PC's beep for the console bell.
-constexpr double kBellHz = 896.0;
-constexpr std::int64_t kBellNs = 250'000'000;
 // SDL's events of joysticks and game controllers, left to their owner.
 constexpr Uint32 kDeviceFirst = SDL_JOYAXISMOTION;
 constexpr Uint32 kDeviceLast = SDL_FINGERDOWN - 1;
@@ -64,10 +61,10 @@ int onLostDisplay(void*) {
 
 // Xlib is loaded already (SDL's X11 driver loaded it).
 void watchXConnection() {
-  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  void* x11 = platform::loadedLibrary("libX11.so.6");
   if (!x11) return;
-  setXIoErrorHandler =
-      reinterpret_cast<decltype(setXIoErrorHandler)>(dlsym(x11, "XSetIOErrorHandler"));
+  setXIoErrorHandler = reinterpret_cast<decltype(setXIoErrorHandler)>(
+      platform::librarySymbol(x11, "XSetIOErrorHandler"));
   if (setXIoErrorHandler) previousXIoErrorHandler = setXIoErrorHandler(onLostDisplay);
 }
 
@@ -121,8 +118,12 @@ SDL_Window* openWindow(const WindowOptions& options, std::string& error) {
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  if (!driver ||
-      (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0 && !askedFor)) {
+  // The drivers that show a window on a desktop: X11's and Wayland's, and
+  // Windows' own.
+  const bool desktop =
+      driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0 ||
+                 std::strcmp(driver, "windows") == 0);
+  if (!driver || (!desktop && !askedFor)) {
     error = std::string("no display to open a window on (SDL found only its ") +
             (driver ? driver : "no") + " video driver)";
     sdlLibrary()->QuitSubSystem(SDL_INIT_VIDEO);

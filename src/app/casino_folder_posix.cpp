@@ -1,5 +1,3 @@
-#include "app/casino_folder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "app/casino_folder.h"
 
 namespace reelix {
 

@@ -4,52 +4,39 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "devices/speech/speech_sink.h"
 #include "platform/helper_groups.h"
 
 namespace reelix::speech {
 
-std::vector<std::string> splitCommandLine(std::string_view line) {
-  std::vector<std::string> words;
-  std::string word;
-  bool inWord = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char ch = line[i];
-    if (ch == ' ' || ch == '\t') {
-      if (inWord) words.push_back(std::move(word));
-      word.clear();
-      inWord = false;
-      continue;
-    }
-    inWord = true;
-    if (ch == '\'') {
-      std::size_t close = line.find('\'', i + 1);
-      if (close == std::string_view::npos) return {};
-      word.append(line.substr(i + 1, close - i - 1));
-      i = close;
-    } else if (ch == '"') {
-      for (++i;; ++i) {
-        if (i >= line.size()) return {};
-        if (line[i] == '"') break;
-        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
-          ++i;
-        word += line[i];
-      }
-    } else if (ch == '\\' && i + 1 < line.size()) {
-      word += line[++i];
-    } else {
-      word += ch;
-    }
+bool programInstalled(const std::string& name) {
+  auto runnable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return runnable(name);
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t colon = std::min(dirs.find(':', start), dirs.size());
+    std::string dir(dirs.substr(start, colon - start));
+    if (runnable((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
+    start = colon + 1;
   }
-  if (inWord) words.push_back(std::move(word));
-  return words;
+  return false;
 }
 
 namespace {
