@@ -5,19 +5,11 @@
 #include <windows.h>
 
 #include "platform/shared_library.h"
+#include "platform/wide_text.h"
 
 namespace reelix::platform {
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-  std::wstring out;
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return out;
-  out.resize(static_cast<std::size_t>(n));
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 std::string messageOf(DWORD code) {
   wchar_t* text = nullptr;

@@ -9,22 +9,16 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/helper_groups.h"
 #include "devices/speech/command_backend.h"
 #include "devices/speech/speech_sink.h"
+#include "platform/helper_groups.h"
+#include "platform/wide_text.h"
 
 namespace reelix::speech {
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-  std::wstring out;
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return out;
-  out.resize(static_cast<std::size_t>(n));
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+using platform::wide;
 
 // One argument as the C runtime's command-line parser splits it again.
 void appendQuoted(std::wstring& line, const std::wstring& arg) {

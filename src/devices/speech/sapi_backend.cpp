@@ -9,18 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/wide_text.h"
+
 namespace reelix::speech {
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-  std::wstring out;
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return out;
-  out.resize(static_cast<std::size_t>(n));
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
+using platform::wide;
 
 std::string hex(HRESULT result) {
   char text[16];

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/wide_text.h"
+
+#include <windows.h>
+
+namespace reelix::platform {
+
+std::wstring wide(const std::string& text) {
+  std::wstring out;
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return out;
+  out.resize(static_cast<std::size_t>(n));
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace reelix::platform
