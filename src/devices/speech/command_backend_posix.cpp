@@ -1,5 +1,3 @@
-#include "devices/speech/command_backend.h"
-
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "devices/speech/command_backend.h"
 #include "devices/speech/speech_sink.h"
 #include "platform/helper_groups.h"
 
@@ -211,16 +210,6 @@ void CommandBackend::say(const std::string& utf8Utterance) {
   } else if (static_cast<std::size_t>(n) < line.size()) {
     pending_ = line.substr(static_cast<std::size_t>(n));
   }
-}
-
-std::string CommandBackend::note() const {
-  std::string text = failure_;
-  if (dropped_ > 0) {
-    if (!text.empty()) text += "; ";
-    text += std::to_string(dropped_) + " utterances were dropped because the speech command \"" +
-            name_ + "\" did not keep up";
-  }
-  return text;
 }
 
 }  // namespace reelix::speech

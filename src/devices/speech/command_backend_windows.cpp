@@ -179,14 +179,4 @@ void CommandBackend::say(const std::string& utf8Utterance) {
   }
 }
 
-std::string CommandBackend::note() const {
-  std::string text = failure_;
-  if (dropped_ > 0) {
-    if (!text.empty()) text += "; ";
-    text += std::to_string(dropped_) + " utterances were dropped because the speech command \"" +
-            name_ + "\" did not keep up";
-  }
-  return text;
-}
-
 }  // namespace reelix::speech

@@ -38,4 +38,15 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
   return words;
 }
 
+// The note at the end is the same wherever the command runs.
+std::string CommandBackend::note() const {
+  std::string text = failure_;
+  if (dropped_ > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(dropped_) + " utterances were dropped because the speech command \"" +
+            name_ + "\" did not keep up";
+  }
+  return text;
+}
+
 }  // namespace reelix::speech
