@@ -27,21 +27,12 @@
 #include "hosts/wincon/wincon_host.h"
 #include "hosts/window/window_host.h"
 #include "platform/process.h"
+#include "platform/wide_text.h"
 
 namespace {
 
 using namespace reelix;
-
-std::string utf8(const std::wstring& text) {
-  std::string out;
-  int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
-  if (n <= 0) return out;
-  out.resize(static_cast<std::size_t>(n));
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-  return out;
-}
+using platform::utf8;
 
 // An environment variable in UTF-8 (read as the wide string Windows keeps),
 // or nothing.

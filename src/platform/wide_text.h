@@ -8,5 +8,7 @@ namespace reelix::platform {
 
 // UTF-8 as UTF-16 (empty for an empty or malformed text).
 std::wstring wide(const std::string& text);
+// UTF-16 as UTF-8.
+std::string utf8(const std::wstring& text);
 
 }  // namespace reelix::platform
