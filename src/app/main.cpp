@@ -19,6 +19,7 @@
 #include "app/end_notes.h"
 #include "app/note_text.h"
 #include "app/play_folder.h"
+#include "app/program_run.h"
 #include "app/visit_sessions.h"
 #include "app/window_icon.h"
 #include "commands/pager.h"
@@ -35,16 +36,6 @@ namespace {
 using namespace reelix;
 
 // The usage or the version on standard output; status 1 when it cannot be written.
-int answer(const std::string& text) {
-  std::string shown = printableLines(text);
-  std::fputs(shown.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("reelix: cannot write to standard output\n", stderr);
-    return 1;
-  }
-  return 0;
-}
-
 enum class HostChoice { Terminal, Window };
 
 // --window asks for a window. Without it the game plays on the terminal, or,
@@ -64,22 +55,6 @@ bool displayAtHand() {
   return false;
 }
 
-// Runs the game; the status it ends with, or 255 after an unexpected error
-// (whose text is left in `error`).
-int play(Host host, std::string& error) {
-  try {
-    Console console(host);
-    return console.run(runProgram);
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = "stopped by an unexpected error";
-  }
-  return 255;
-}
-
 const char* environment(const char* name) {
   return std::getenv(name);
 }
@@ -87,16 +62,6 @@ const char* environment(const char* name) {
 // The folder to play in, entered before the game's first screen.
 PlayFolder enterFolder(const std::string& samples) {
   return enterPlayFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), sampleFolders(samples));
-}
-
-// Once the game has ended: the speech sink is ended first, so that its note
-// tells all that happened.
-void printNotes(EndNotes notes, std::unique_ptr<speech::SpeechSink>& speechSink,
-                const SdlDevices& devices, const PlayFolder& folder, const std::string& samples) {
-  notes.speech = speechSink->note();
-  speechSink.reset();
-  notes.devices = devices.notes();
-  printEndNotes(notes, folder, samples);
 }
 
 // The keys, and the first of them starts loading SDL for the sound: the door,

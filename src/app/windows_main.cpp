@@ -17,6 +17,7 @@
 #include "app/end_notes.h"
 #include "app/note_text.h"
 #include "app/play_folder.h"
+#include "app/program_run.h"
 #include "app/window_icon.h"
 #include "commands/pager.h"
 #include "console/console.h"
@@ -74,41 +75,9 @@ std::string usage(const std::string& samples) {
          "Arguments other than --help, --version and --window are ignored.\n";
 }
 
-int answer(const std::string& text) {
-  std::string shown = printableLines(text);
-  std::fputs(shown.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("reelix: cannot write to standard output\n", stderr);
-    return 1;
-  }
-  return 0;
-}
-
-int play(Host host, std::string& error) {
-  try {
-    Console console(host);
-    return console.run(runProgram);
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  } catch (const std::exception& e) {
-    error = e.what();
-  } catch (...) {
-    error = "stopped by an unexpected error";
-  }
-  return 255;
-}
-
 PlayFolder enterFolder(const std::string& samples) {
   const std::optional<std::string> local = environment(L"LOCALAPPDATA");
   return enterPlayFolder(local ? local->c_str() : nullptr, nullptr, sampleFolders(samples));
-}
-
-void printNotes(EndNotes notes, std::unique_ptr<speech::SpeechSink>& speechSink,
-                const SdlDevices& devices, const PlayFolder& folder, const std::string& samples) {
-  notes.speech = speechSink->note();
-  speechSink.reset();
-  notes.devices = devices.notes();
-  printEndNotes(notes, folder, samples);
 }
 
 int playInConsole(std::unique_ptr<WinConsoleHost> console,
