@@ -3,7 +3,9 @@
 // celebration code (coinSounds, armPull, spinReels, settleRound on a round
 // that wins) runs through the console on the headless host's virtual clock,
 // and every tone it places is handed to the SDL speaker at the same moment of
-// the steady clock. Then:
+// the steady clock. The speaker is given SDL's functions with the device's
+// opening watched, so that a callback of our own around the speaker's sees
+// every buffer it renders. Then:
 // - the onset delay from the tone's call to its first frame in the stream,
 // - the recording against the edges that the placed tones alone predict (each
 //   tone starts high and turns over every half period; a tone placed where
@@ -57,26 +59,60 @@ class RealClock final : public Clock {
 };
 RealClock realClock;
 
-struct Placed {
-  ToneEvent tone;
-  std::int64_t calledNs;
-  double frameNow;
-};
+// The buffers the speaker's audio callback rendered, seen through a callback
+// of our own around it (the speaker opens its device through the SDL
+// functions it is given): each buffer's first frame, its length and the
+// steady time the callback began, and every sample of the stream.
 struct Rendered {
   std::int64_t first;
   int frames;
   std::int64_t ns;
 };
-std::vector<Placed> placed;
 std::vector<Rendered> rendered;
+std::vector<std::int16_t> stream;
 std::mutex renderedLock;
+SDL_AudioCallback speakerCallback = nullptr;
+void* speakerUser = nullptr;
 
-void onPlace(void*, const ToneEvent& t, double now) {
-  placed.push_back({t, steadyNowNs(), now});
-}
-void onRender(void*, std::int64_t first, int frames, std::int64_t ns) {
+void watchedCallback(void*, Uint8* out, int len) {
+  const std::int64_t ns = steadyNowNs();
+  speakerCallback(speakerUser, out, len);
+  const int frames = len / static_cast<int>(sizeof(std::int16_t));
+  const auto* samples = reinterpret_cast<const std::int16_t*>(out);
   std::lock_guard<std::mutex> g(renderedLock);
-  rendered.push_back({first, frames, ns});
+  rendered.push_back({static_cast<std::int64_t>(stream.size()), frames, ns});
+  stream.insert(stream.end(), samples, samples + frames);
+}
+
+SDL_AudioDeviceID openWatched(const char* name, int capture, const SDL_AudioSpec* want,
+                              SDL_AudioSpec* have, int changes) {
+  SDL_AudioSpec w = *want;
+  speakerCallback = w.callback;
+  speakerUser = w.userdata;
+  w.callback = watchedCallback;
+  w.userdata = nullptr;
+  return sdlLibrary()->OpenAudioDevice(name, capture, &w, have, changes);
+}
+
+// SDL's functions, the device's opening watched.
+const SdlLibrary* watchedSdl() {
+  static SdlLibrary watched;
+  static const bool usable = [] {
+    const SdlLibrary* real = sdlLibrary();
+    if (!real) return false;
+    watched = *real;
+    watched.OpenAudioDevice = openWatched;
+    return true;
+  }();
+  return usable ? &watched : nullptr;
+}
+
+// A new speaker's stream starts at frame 0.
+void forgetStream() {
+  std::lock_guard<std::mutex> g(renderedLock);
+  rendered.clear();
+  stream.clear();
+  stream.reserve(48000 * 30);
 }
 
 // The tones as the console placed them on the virtual clock, and when each
@@ -123,7 +159,7 @@ struct Chain {
   bool endsHigh = false;
 };
 
-std::vector<Chain> predictedChains() {
+std::vector<Chain> predictedChains(const std::vector<Call>& calls) {
   std::vector<Chain> chains;
   const double rate = 48000;
   std::int64_t chainStartNs = 0, endNs = -1;
@@ -149,6 +185,141 @@ std::vector<Chain> predictedChains() {
   }
   if (!chains.empty()) chains.back().endsHigh = high;
   return chains;
+}
+
+// The tones as the speaker placed them, read back from the stream its
+// callback rendered. The stream is played again offline buffer by buffer, each
+// tone reaching the renderer at the first buffer begun after its call, as in
+// the callback (so a tone that came too late is moved there too). A chain's
+// calls are placed on the speaker's own timeline; its first frame is where
+// the stream first parts from the chains before it, and then, to a small
+// fraction of a frame, where the offline stream's samples meet the recorded
+// ones best. frameNow is the frame the callback was at when the chain's first
+// tone was handed over: the last buffer begun before, plus the time since, at
+// most its length.
+struct Placed {
+  ToneEvent tone;
+  std::int64_t calledNs;
+  double frameNow;
+};
+std::vector<Placed> placed;
+
+double frameAt(const std::vector<Rendered>& buffers, std::int64_t ns) {
+  double frame = 0;
+  for (const Rendered& r : buffers) {
+    if (r.ns > ns) break;
+    frame = static_cast<double>(r.first) + std::clamp(static_cast<double>(ns - r.ns) * 48000 / 1e9,
+                                                      0.0, static_cast<double>(r.frames));
+  }
+  return frame;
+}
+
+// The callback's rendering played again: the tones handed over so far, the
+// buffers rendered so far.
+struct Replay {
+  SquareRenderer renderer{48000};
+  std::size_t buffer = 0, fed = 0;
+  std::vector<float> out;
+
+  // Renders the next recorded buffer, giving the renderer first the tones
+  // called before it began.
+  bool next(const std::vector<Placed>& tones) {
+    if (buffer >= rendered.size()) return false;
+    const Rendered& r = rendered[buffer++];
+    while (fed < tones.size() && tones[fed].calledNs < r.ns) renderer.add(tones[fed++].tone);
+    out.resize(static_cast<std::size_t>(r.frames));
+    renderer.render(out.data(), out.size());
+    return true;
+  }
+};
+
+std::vector<Placed> placedFromStream(const std::vector<Call>& calls) {
+  std::lock_guard<std::mutex> g(renderedLock);
+  const float gain = 0.8f * 32767.0f;  // full volume
+  auto sample = [&](float level) { return std::clamp(level * gain, -32768.0f, 32767.0f); };
+  const std::vector<Edge> got = edgesIn(stream, gain);
+  const std::vector<Chain> chains = predictedChains(calls);
+  std::vector<Placed> out;
+  ToneTimeline timeline(48000);
+  Replay replay;  // up to the buffer each chain's first call came in
+  std::size_t call = 0;
+  for (const Chain& chain : chains) {
+    std::size_t end = call + 1;
+    while (end < calls.size() && calls[end].startNs == calls[end - 1].endNs) ++end;
+    const std::int64_t calledNs = calls[call].calledNs;
+    while (replay.buffer < rendered.size() && rendered[replay.buffer].ns <= calledNs)
+      replay.next(out);
+    // Where the stream parts from the chains before this one.
+    std::int64_t parts = -1;
+    for (Replay before = replay; parts < 0;) {
+      if (before.buffer >= rendered.size()) break;
+      const std::int64_t first = rendered[before.buffer].first;
+      before.next(out);
+      for (std::size_t i = 0; i < before.out.size(); ++i)
+        if (std::fabs(sample(before.out[i]) - stream[static_cast<std::size_t>(first) + i]) > 64) {
+          parts = first + static_cast<std::int64_t>(i);
+          break;
+        }
+    }
+    if (parts < 0) break;
+    // The chain's first recorded edge there: its rise, or its first turn when
+    // it began at once at the end of a chain that ended high.
+    auto edge = std::lower_bound(got.begin(), got.end(), static_cast<double>(parts) - 2,
+                                 [](const Edge& e, double at) { return e.at < at; });
+    if (edge == got.end()) break;
+    double guess = edge->at;
+    if (!edge->rising && chain.edges.size() > 1) guess -= chain.edges[1].at;
+    const auto from = static_cast<std::int64_t>(guess) - 24;
+    const auto to =
+        std::min(static_cast<std::int64_t>(stream.size()), static_cast<std::int64_t>(guess) + 24);
+    auto placeChain = [&](ToneTimeline& tl, std::vector<Placed>& tones, double first) {
+      tl.breakChain();
+      const double now = frameAt(rendered, calledNs);
+      for (std::size_t i = call; i < end; ++i)
+        tones.push_back({tl.place(calls[i].frequencyHz, calls[i].startNs, calls[i].endNs, first),
+                         calls[i].calledNs, now});
+    };
+    auto misfit = [&](double first) {
+      ToneTimeline tl = timeline;
+      std::vector<Placed> tones = out;
+      placeChain(tl, tones, first);
+      double sum = 0;
+      for (Replay r = replay; r.buffer < rendered.size() && rendered[r.buffer].first < to;) {
+        const std::int64_t at = rendered[r.buffer].first;
+        r.next(tones);
+        for (std::size_t i = 0; i < r.out.size(); ++i) {
+          const std::int64_t f = at + static_cast<std::int64_t>(i);
+          if (f < from || f >= to) continue;
+          const double d = sample(r.out[i]) - stream[static_cast<std::size_t>(f)];
+          sum += d * d;
+        }
+      }
+      return sum;
+    };
+    // The least misfit within a frame of the guess (golden-section search).
+    const double k = (std::sqrt(5.0) - 1) / 2;
+    double lo = guess - 1, hi = guess + 1;
+    double c = hi - k * (hi - lo), d = lo + k * (hi - lo);
+    double fc = misfit(c), fd = misfit(d);
+    for (int i = 0; i < 48; ++i) {
+      if (fc < fd) {
+        hi = d;
+        d = c;
+        fd = fc;
+        c = hi - k * (hi - lo);
+        fc = misfit(c);
+      } else {
+        lo = c;
+        c = d;
+        fc = fd;
+        d = lo + k * (hi - lo);
+        fd = misfit(d);
+      }
+    }
+    placeChain(timeline, out, (lo + hi) / 2);
+    call = end;
+  }
+  return out;
 }
 
 // A fresh visit on the headless host, its reels set up, the given speaker
@@ -241,7 +412,8 @@ double deviceBufferMs(const SdlSpeaker::Options& options) {
 
 // The game's round (a win of two coins) through the SDL speaker into the
 // disk driver's file, each tone handed over when the steady clock reaches its
-// place; the tones placed and the buffers rendered are kept as they come.
+// place; the calls and the buffers rendered are kept as they come, and the
+// tones as placed are read back from the stream at the end.
 struct Round {
   double seed = 0;
   int coinsWon = 0;
@@ -250,21 +422,21 @@ struct Round {
 bool playRound(const SdlSpeaker::Options& options, Round& out) {
   out.seed = winningSeed();
   std::string why;
+  forgetStream();
   auto speaker = SdlSpeaker::open(realClock, options, why);
   if (!speaker) {
     std::fprintf(stderr, "no audio: %s\n", why.c_str());
     return false;
   }
-  speaker->setPlaceHook(onPlace, nullptr);
-  speaker->setRenderHook(onRender, nullptr);
   {
     PacedSpeaker paced(*speaker, steadyNowNs() + 50'000'000);
     Sitting v(&paced);
     out.coinsWon = v.round(out.seed);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
   }
-  speaker->setRenderHook(nullptr, nullptr);
   out.late = speaker->lateTones();
+  speaker.reset();
+  placed = placedFromStream(calls);
   return true;
 }
 
@@ -279,8 +451,6 @@ Onsets roundOnsets() {
   // Onset delay of every tone that starts after a pause: from the call to the
   // moment its first frame is due in the stream, as the callbacks pace it.
   // The call's time is taken as the tone is handed over (each places one).
-  if (calls.size() == placed.size())
-    for (std::size_t i = 0; i < calls.size(); ++i) placed[i].calledNs = calls[i].calledNs;
   Onsets o;
   for (const Placed& p : placed) {
     if (!p.tone.anchored) continue;
@@ -415,7 +585,7 @@ void checkEdges(const std::vector<std::int16_t>& rec, bench::JsonOut& json) {
   EdgeTally t{edgesIn(rec, 0.8 * 32767)};
   const std::vector<Edge>& got = t.got;
   std::size_t& at = t.at;
-  const std::vector<Chain> chains = predictedChains();
+  const std::vector<Chain> chains = predictedChains(calls);
   double prevEnd = 0;
   bool fallPending = false;  // the last chain ended high, its fall not yet looked for
   for (std::size_t c = 0; c < chains.size(); ++c) {
@@ -533,14 +703,9 @@ void measureReopening(bench::JsonOut& json, const SdlSpeaker::Options& options) 
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   SdlSpeaker::Options reopening = options;
   reopening.idleCloseNs = 100'000'000;
+  forgetStream();
   auto s = SdlSpeaker::openOnFirstTone(realClock, reopening);
-  s->setPlaceHook(onPlace, nullptr);
-  s->setRenderHook(onRender, nullptr);
-  {
-    std::lock_guard<std::mutex> g(renderedLock);
-    rendered.clear();
-  }
-  placed.clear();
+  std::vector<Call> pairs;
   std::vector<std::int64_t> callNs;
   std::vector<double> openMs;
   for (int i = 0; i < 12; ++i) {
@@ -548,6 +713,8 @@ void measureReopening(bench::JsonOut& json, const SdlSpeaker::Options& options) 
     callNs.push_back(t);
     s->tone(1250, t, t + 6'593'407);
     openMs.push_back(static_cast<double>(steadyNowNs() - t) / 1e6);
+    pairs.push_back({1250, t, t + 6'593'407, t});
+    pairs.push_back({1000, t + 6'593'407, t + 13'186'813, steadyNowNs()});
     s->tone(1000, t + 6'593'407, t + 13'186'813);
     // The next tone comes just after the device was given back (the close
     // still under way), or a while later.
@@ -557,11 +724,10 @@ void measureReopening(bench::JsonOut& json, const SdlSpeaker::Options& options) 
     if (i % 2 == 1) sleepServing(*s, closed + 200'000'000);
   }
   sleepServing(*s, steadyNowNs() + 150'000'000);
-  s->setRenderHook(nullptr, nullptr);
   s.reset();
+  placed = placedFromStream(pairs);
   std::vector<double> re;
   std::size_t k = 0;
-  std::lock_guard<std::mutex> g(renderedLock);
   for (const Placed& p : placed) {
     if (p.tone.frequencyHz != 1250 || k >= callNs.size()) continue;
     for (const Rendered& r : rendered)
@@ -646,6 +812,7 @@ int main() {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   SdlSpeaker::Options options;
   options.volume = 100;
+  options.library = watchedSdl;
   if (const char* b = std::getenv("BUFFER")) options.bufferFrames = std::atoi(b);
   if (const char* b = std::getenv("SLACK")) options.chainSlackFrames = std::atoi(b);
   Round round;

@@ -22,13 +22,13 @@ int runGame(Host host) {
 
 }  // namespace
 
-int playRecorded(Host host, recording::Recorder::LineSink sink, PagerHooks hooks,
+int playRecorded(Host host, recording::Recorder::LineSink sink, PagerCallbacks callbacks,
                  std::string& error) {
   recording::Recorder recorder(host, std::move(sink));
   std::function<std::optional<std::string>()> read = readHelpDocument;
-  if (hooks.readHelp) read = hooks.readHelp;
-  hooks.readHelp = recorder.recordHelp(std::move(read));
-  ScreenCommands commands(host.display, recorder, recorder, std::move(hooks));
+  if (callbacks.readHelp) read = callbacks.readHelp;
+  callbacks.readHelp = recorder.recordHelp(std::move(read));
+  ScreenCommands commands(host.display, recorder, recorder, std::move(callbacks));
   recorder.passOn(commands, commands);
   int status = 255;
   try {
@@ -43,13 +43,13 @@ int playRecorded(Host host, recording::Recorder::LineSink sink, PagerHooks hooks
 }
 
 PlayBack playBack(const recording::Recording& recording, recording::ReplayOutput output,
-                  PagerHooks hooks,
+                  PagerCallbacks callbacks,
                   const std::function<void(const recording::Replayer&)>& started) {
   using namespace recording;
   Replayer replayer(recording, output);
   if (started) started(replayer);
-  hooks.readHelp = replayer.help();
-  ScreenCommands commands(output.display, replayer, replayer, std::move(hooks));
+  callbacks.readHelp = replayer.help();
+  ScreenCommands commands(output.display, replayer, replayer, std::move(callbacks));
   replayer.passOn(commands, commands);
   PlayBack result;
   try {

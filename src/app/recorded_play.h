@@ -17,7 +17,7 @@ namespace reelix {
 
 // Plays the game on the host and records it line by line to the sink; the
 // exit status, or 255 after an unexpected error (its text left in `error`).
-int playRecorded(Host host, recording::Recorder::LineSink sink, PagerHooks hooks,
+int playRecorded(Host host, recording::Recorder::LineSink sink, PagerCallbacks callbacks,
                  std::string& error);
 
 struct PlayBack {
@@ -36,7 +36,7 @@ struct PlayBack {
 // Replays the recording on the output; `started` is told of the replay before
 // the game starts (to read its clock).
 PlayBack playBack(const recording::Recording& recording, recording::ReplayOutput output,
-                  PagerHooks hooks,
+                  PagerCallbacks callbacks,
                   const std::function<void(const recording::Replayer&)>& started = {});
 
 }  // namespace reelix

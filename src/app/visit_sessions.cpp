@@ -77,7 +77,7 @@ Session::~Session() {
   if (out_ != nullptr) std::fclose(out_);
 }
 
-int Session::play(Host host, PagerHooks pages, std::string& error) {
+int Session::play(Host host, PagerCallbacks pages, std::string& error) {
   if (replay_) {
     const PlayBack b =
         playBack(*replay_, {host.display, host.speaker, host.consoleText, &host.clock, &host.keys},

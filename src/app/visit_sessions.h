@@ -25,7 +25,7 @@ class Session {
   bool replays() const { return replay_.has_value(); }
   // Plays the game on the host (recorded or replayed, with the game's own
   // commands, whose pages go to `pages`); the exit status.
-  int play(Host host, PagerHooks pages, std::string& error);
+  int play(Host host, PagerCallbacks pages, std::string& error);
   // How the replay ended or where it differs, or what went wrong writing the
   // recording; for after the terminal or window has been given back.
   const std::string& outcome() const { return outcome_; }

@@ -95,7 +95,7 @@ void playVisit(WebHost& page, speech::GatheringSink& speech) {
   } none;
   Host shown{page, page, page, page, page, none, speech};
   recording::Recorder recorder(shown, recordPageLine);
-  PagerHooks pages = speech::spokenPages(speech);
+  PagerCallbacks pages = speech::spokenPages(speech);
   pages.readHelp = recorder.recordHelp(readHelpDocument);
   // The help document's pages are spoken as they are shown.
   ScreenCommands commands(page, recorder, recorder, std::move(pages));

@@ -58,7 +58,7 @@ PageKey waitForPageKey(PagerIo& io) {
   io.display.offerKeys({KeyOffer::Kind::Keys, " q", false, false, {"Next page", "Stop reading"}});
   for (;;) {
     if (std::optional<std::string> key = io.keys.pollKey()) {
-      if (io.hooks.keyTaken) io.hooks.keyTaken();
+      if (io.callbacks.keyTaken) io.callbacks.keyTaken();
       const std::string& k = *key;
       if (k == " " || k == "\r" || k == "\n") return PageKey::Next;
       if (k == "q" || k == "Q" || k == "\x1b" || k == "\x03") return PageKey::Stop;
@@ -160,7 +160,7 @@ void TextScreen::write(std::string_view cp437) {
 bool pageDocument(std::string_view cp437, TextScreen& screen, PagerIo io) {
   std::vector<std::string> rows = documentRows(cp437);
   auto shown = [&](const std::string& page) {
-    if (io.hooks.shown && !page.empty()) io.hooks.shown(page);
+    if (io.callbacks.shown && !page.empty()) io.callbacks.shown(page);
   };
   std::string page;
   int rowsOnPage = 0;
@@ -262,8 +262,9 @@ TextScreen& CommandOverlay::beginCommand() {
 
 // ---------------------------------------------------------------- screen commands
 
-ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock, PagerHooks hooks)
-    : display_(display), keys_(keys), clock_(clock), hooks_(std::move(hooks)) {}
+ScreenCommands::ScreenCommands(Display& display, KeySource& keys, Clock& clock,
+                               PagerCallbacks callbacks)
+    : display_(display), keys_(keys), clock_(clock), callbacks_(std::move(callbacks)) {}
 
 void ScreenCommands::present(const CellScreen& screen, CursorState cursor) {
   presentRows(screen, cursor, CellScreen::kAllRows);
@@ -295,15 +296,15 @@ void ScreenCommands::print(std::string_view text) {
   show();
   std::string_view line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (hooks_.shown && !line.empty()) hooks_.shown(line);
+  if (callbacks_.shown && !line.empty()) callbacks_.shown(line);
 }
 
 std::optional<std::string> ScreenCommands::readHelp() {
-  return hooks_.readHelp ? hooks_.readHelp() : readHelpDocument();
+  return callbacks_.readHelp ? callbacks_.readHelp() : readHelpDocument();
 }
 
 void ScreenCommands::page(std::string_view document) {
-  pageDocument(document, overlay_.text(), PagerIo{display_, keys_, clock_, hooks_});
+  pageDocument(document, overlay_.text(), PagerIo{display_, keys_, clock_, callbacks_});
 }
 
 CommandRunner::Result ScreenCommands::run(const std::string& commandLine) {

@@ -37,7 +37,7 @@ class PagerTest : public ::testing::Test {
     }
   }
   bool page(std::string_view doc) {
-    return pageDocument(doc, screen, PagerIo{host, host, host, hooks});
+    return pageDocument(doc, screen, PagerIo{host, host, host, callbacks});
   }
   std::string row(const CellScreen& s, int r) { return trimmed(s.bytes(r, 1, 80)); }
 
@@ -45,7 +45,8 @@ class PagerTest : public ::testing::Test {
   TextScreen screen;
   std::vector<std::string> pages;
   int keysTaken = 0;
-  PagerHooks hooks{[this](std::string_view p) { pages.emplace_back(p); }, [this] { ++keysTaken; }};
+  PagerCallbacks callbacks{[this](std::string_view p) { pages.emplace_back(p); },
+                           [this] { ++keysTaken; }};
   std::vector<CellScreen> seen;
   std::vector<CursorState> cursors;
 };
@@ -174,7 +175,7 @@ class ScreenCommandsTest : public InTempDir {
   Frames frames{h};
   std::vector<std::string> said;
   ScreenCommands commands{frames, h, h,
-                          PagerHooks{[this](std::string_view t) { said.emplace_back(t); }, {}}};
+                          PagerCallbacks{[this](std::string_view t) { said.emplace_back(t); }, {}}};
   Console console{Host{commands, h, h, h, h, commands, h}};
 };
 

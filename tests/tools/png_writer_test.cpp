@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -51,25 +52,45 @@ std::string inflate(const std::string& data, std::size_t size) {
   return raw;
 }
 
-// The pixels back from an 8-bit palette or RGBA image of filter-0 rows.
+std::uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// The pixels back from an 8-bit palette (alphas from tRNS, 255 past its end)
+// or RGBA image, each row undone by its filter.
 std::vector<std::uint8_t> decode(const std::string& ihdr, const std::string& plte,
-                                 const std::string& idat) {
+                                 const std::string& idat, const std::string& trns = "") {
   const std::uint32_t w = be32(ihdr, 0), h = be32(ihdr, 4);
   const bool indexed = ihdr[9] == 3;
-  const std::string raw = inflate(idat, h * (1 + w * (indexed ? 1 : 4)));
+  const std::size_t bpp = indexed ? 1 : 4, rowBytes = w * bpp;
+  const std::string raw = inflate(idat, h * (1 + rowBytes));
   std::vector<std::uint8_t> out;
-  std::size_t at = 0;
+  std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes);
   for (std::uint32_t y = 0; y < h; ++y) {
-    EXPECT_EQ(raw[at++], '\0');
+    const std::size_t at = y * (1 + rowBytes);
+    const int type = raw[at];
+    EXPECT_LE(type, 4);
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      const int a = i >= bpp ? row[i - bpp] : 0, b = above[i], c = i >= bpp ? above[i - bpp] : 0;
+      const int predicted = type == 1   ? a
+                            : type == 2 ? b
+                            : type == 3 ? (a + b) / 2
+                            : type == 4 ? paeth(a, b, c)
+                                        : 0;
+      row[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(raw[at + 1 + i]) + predicted);
+    }
     for (std::uint32_t x = 0; x < w; ++x) {
       if (indexed) {
-        const std::size_t i = static_cast<std::uint8_t>(raw[at++]) * 3u;
-        for (int c = 0; c < 3; ++c) out.push_back(static_cast<std::uint8_t>(plte.at(i + c)));
-        out.push_back(255);
+        const std::size_t i = row[x];
+        for (int c = 0; c < 3; ++c) out.push_back(static_cast<std::uint8_t>(plte.at(i * 3 + c)));
+        out.push_back(i < trns.size() ? static_cast<std::uint8_t>(trns[i]) : 255);
       } else {
-        for (int c = 0; c < 4; ++c) out.push_back(static_cast<std::uint8_t>(raw[at++]));
+        out.insert(out.end(), row.begin() + x * 4, row.begin() + x * 4 + 4);
       }
     }
+    above = row;
   }
   return out;
 }
@@ -86,16 +107,53 @@ Picture stripes(int width, int height, int colours, std::uint8_t alpha = 255) {
   return p;
 }
 
+// Pixels of the given number of colours in no order, which only a palette
+// packs tighter.
+Picture noise(int width, int height, int colours, std::uint8_t alpha = 255) {
+  Picture p = stripes(width, height, colours, alpha);
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+    seed = seed * 1103515245u + 12345u;
+    const int c = i / 4 < static_cast<std::size_t>(colours)
+                      ? static_cast<int>(i / 4)
+                      : static_cast<int>((seed >> 8) % colours);
+    p.rgba[i] = static_cast<std::uint8_t>(c);
+    p.rgba[i + 1] = static_cast<std::uint8_t>(c >> 8);
+    p.rgba[i + 2] = static_cast<std::uint8_t>(255 - c);
+  }
+  return p;
+}
+
+// A smooth ramp of many colours, where the rows' filters pay.
+Picture ramp(int width, int height) {
+  Picture p{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 3),
+                                   static_cast<std::uint8_t>(x + y), 255});
+  return p;
+}
+
 TEST(PngWriter, StillPicturesComeBackPixelForPixel) {
   struct Case {
     const char* what;
     Picture picture;
     int colourType;
+    bool transparency;  // a tRNS chunk after the palette
   };
+  Picture holed = noise(32, 16, 5);
+  for (std::size_t i = 3; i < holed.rgba.size(); i += 12) holed.rgba[i] = 0;
   const Case cases[] = {
-      {"16 colours", stripes(7, 3, 16), 3},     {"256 colours", stripes(300, 2, 256), 3},
-      {"257 colours", stripes(300, 2, 257), 6}, {"see-through", stripes(5, 5, 2, 128), 6},
-      {"one pixel", stripes(1, 1, 1), 3},
+      {"16 colours", noise(64, 24, 16), 3, false},
+      {"256 colours", noise(64, 64, 256), 3, false},
+      {"257 colours", noise(64, 64, 257), 6, false},
+      // Its palette would cost more than its indices save.
+      {"256 colours in 256 pixels", stripes(16, 16, 256), 6, false},
+      {"see-through, 2 colours", noise(32, 32, 2, 128), 3, true},
+      {"some pixels clear", holed, 3, true},
+      {"see-through, 257 colours", noise(64, 64, 257, 128), 6, false},
+      {"a ramp of many colours", ramp(200, 60), 6, false},
+      {"one pixel", stripes(1, 1, 1), 6, false},  // a palette is a chunk more
   };
   for (const Case& c : cases) {
     const std::vector<Chunk> chunks = chunksOf(encode(c.picture));
@@ -107,9 +165,16 @@ TEST(PngWriter, StillPicturesComeBackPixelForPixel) {
     EXPECT_EQ(be32(ihdr, 4), static_cast<std::uint32_t>(c.picture.height)) << c.what;
     EXPECT_EQ(ihdr[8], 8) << c.what;
     EXPECT_EQ(ihdr[9], c.colourType) << c.what;
+    std::vector<std::string> types;
+    for (const Chunk& k : chunks) types.push_back(k.type);
+    std::vector<std::string> expected{"IHDR"};
+    if (c.colourType == 3) expected.push_back("PLTE");
+    if (c.transparency) expected.push_back("tRNS");
+    expected.insert(expected.end(), {"IDAT", "IEND"});
+    ASSERT_EQ(types, expected) << c.what;
     const std::string plte = c.colourType == 3 ? chunks[1].data : "";
-    EXPECT_EQ(chunks[c.colourType == 3 ? 2 : 1].type, "IDAT") << c.what;
-    EXPECT_EQ(decode(ihdr, plte, chunks[chunks.size() - 2].data), c.picture.rgba) << c.what;
+    const std::string trns = c.transparency ? chunks[2].data : "";
+    EXPECT_EQ(decode(ihdr, plte, chunks[chunks.size() - 2].data, trns), c.picture.rgba) << c.what;
   }
 }
 

@@ -1,6 +1,7 @@
 // PNG files of RGBA pictures, still or animated (APNG), compressed with zlib.
-// Pictures of at most 256 colours, all opaque, are written with a palette, so a
-// text screen of 16 colours takes a few kilobytes.
+// Pictures of at most 256 colours (alpha included) are written with a palette,
+// so a text screen of 16 colours takes a few kilobytes; others as RGBA, each
+// row with the filter that suits it.
 #pragma once
 
 #include <cstdint>

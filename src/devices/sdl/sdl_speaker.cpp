@@ -34,7 +34,8 @@ void quietAlsa() {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(Clock& clock, Options options) : clock_(clock) {
+SdlSpeaker::SdlSpeaker(Clock& clock, Options options)
+    : clock_(clock), library_(options.library ? options.library : sdlLibrary) {
   double v = std::clamp(options.volume, 0, 100) / 100.0;
   // Loudness follows the square of the setting, so the low end stays usable.
   gain_ = static_cast<float>(0.8 * v * v * 32767.0);
@@ -63,7 +64,7 @@ bool SdlSpeaker::openDevice() {
   if (failed_) return false;
   if (closer_.joinable()) closer_.join();
   QuietStderr quiet;
-  const SdlLibrary* sdl = sdlLibrary();
+  const SdlLibrary* sdl = library_();
   if (!sdl) {
     failed_ = true;
     whyNot_ = sdlLibraryError();
@@ -104,7 +105,7 @@ bool SdlSpeaker::openDevice() {
 }
 
 void SdlSpeaker::giveBack(bool closeDevice) {
-  const SdlLibrary* sdl = sdlLibrary();
+  const SdlLibrary* sdl = library_();
   SDL_AudioDeviceID dev = closeDevice ? device_ : 0;
   device_ = 0;
   if (closer_.joinable()) closer_.join();
@@ -139,8 +140,7 @@ void SdlSpeaker::placeWaiting() {
     const double first = now + leadFrames(tones.front().startNs);
     for (const Waiting& w : tones)
       place(w.frequencyHz, w.startNs, w.endNs,
-            first + static_cast<double>(w.startNs - tones.front().startNs) * kSampleRate / 1e9,
-            now);
+            first + static_cast<double>(w.startNs - tones.front().startNs) * kSampleRate / 1e9);
   }
   tones.clear();
   waiting_.swap(tones);  // keeps its room
@@ -163,16 +163,6 @@ void SdlSpeaker::housekeeping() {
     return;
   }
   if (device_ != 0 && clock_.monotonicNs() >= housekeepingDueNs()) giveBack(true);
-}
-
-void SdlSpeaker::setRenderHook(RenderHook hook, void* user) {
-  renderUser_.store(user);
-  renderHook_.store(hook);
-}
-
-void SdlSpeaker::setPlaceHook(PlaceHook hook, void* user) {
-  placeHook_ = hook;
-  placeUser_ = user;
 }
 
 // The callback's progress, written as a sequence lock: the game thread reads
@@ -215,7 +205,7 @@ void SdlSpeaker::tone(double frequencyHz, std::int64_t startNs, std::int64_t end
   placeWaiting();
   if (!openDevice()) return;
   const double now = frameNow();
-  place(frequencyHz, startNs, endNs, now + leadFrames(startNs), now);
+  place(frequencyHz, startNs, endNs, now + leadFrames(startNs));
 }
 
 // A tone after a pause goes one buffer beyond the frame the callback is at (it
@@ -236,13 +226,9 @@ double SdlSpeaker::leadFrames(std::int64_t startNs) const {
 }
 
 void SdlSpeaker::place(double frequencyHz, std::int64_t startNs, std::int64_t endNs,
-                       double freshFrame, double frameAtCall) {
+                       double freshFrame) {
   ToneEvent e = timeline_.place(frequencyHz, startNs, endNs, freshFrame);
-  if (!queue_.push(Command{false, e})) {
-    timeline_.breakChain();
-    return;
-  }
-  if (placeHook_) placeHook_(placeUser_, e, frameAtCall);
+  if (!queue_.push(Command{false, e})) timeline_.breakChain();
 }
 
 void SdlSpeaker::stop() {
@@ -283,8 +269,6 @@ void SdlSpeaker::render(std::int16_t* out, int frames) {
     }
     done += n;
   }
-  if (RenderHook hook = renderHook_.load(std::memory_order_acquire))
-    hook(renderUser_.load(std::memory_order_relaxed), first, frames, ns);
 }
 
 }  // namespace reelix

@@ -16,6 +16,9 @@
 
 namespace reelix {
 
+struct SdlLibrary;
+const SdlLibrary* sdlLibrary();
+
 class SdlSpeaker final : public Speaker {
  public:
   static constexpr int kSampleRate = 48000;
@@ -42,6 +45,9 @@ class SdlSpeaker final : public Speaker {
     int bufferFrames = kDefaultBufferFrames;
     int chainSlackFrames = kDefaultChainSlackFrames;
     std::int64_t idleCloseNs = kDefaultIdleCloseNs;
+    // Where the SDL functions come from, asked when the device is first
+    // opened (so that a game without sound never loads SDL).
+    const SdlLibrary* (*library)() = sdlLibrary;
   };
   // Opens the default device of SDL's audio driver now. Without one, returns
   // null and says why in whyNot.
@@ -62,14 +68,6 @@ class SdlSpeaker final : public Speaker {
   const std::string& whyNot() const { return whyNot_; }
   bool deviceOpen() const { return device_ != 0; }
 
-  // For measurement: called on the audio thread after each buffer is rendered,
-  // with its first frame, its length and the steady time the callback began.
-  using RenderHook = void (*)(void* user, std::int64_t firstFrame, int frames, std::int64_t ns);
-  void setRenderHook(RenderHook hook, void* user);
-  // For measurement: called on the game thread with each tone as placed, and
-  // the frame the callback was rendering at the moment of the call.
-  using PlaceHook = void (*)(void* user, const ToneEvent& tone, double frameNow);
-  void setPlaceHook(PlaceHook hook, void* user);
   int bufferFrames() const { return bufferFrames_; }
   int chainSlackFrames() const { return chainSlackFrames_; }
   // Tones that reached the callback after their place had been rendered, so
@@ -83,8 +81,7 @@ class SdlSpeaker final : public Speaker {
   bool closing() const;
   void placeWaiting();
   double leadFrames(std::int64_t startNs) const;
-  void place(double frequencyHz, std::int64_t startNs, std::int64_t endNs, double freshFrame,
-             double frameAtCall);
+  void place(double frequencyHz, std::int64_t startNs, std::int64_t endNs, double freshFrame);
   struct Command {
     bool stop = false;
     ToneEvent tone;
@@ -95,6 +92,7 @@ class SdlSpeaker final : public Speaker {
   double frameNow() const;
 
   Clock& clock_;
+  const SdlLibrary* (*library_)();
   std::uint32_t device_ = 0;
   bool failed_ = false;
   std::string whyNot_;
@@ -129,10 +127,6 @@ class SdlSpeaker final : public Speaker {
   std::atomic<std::int64_t> publishedFrame_{0};
   std::atomic<std::int64_t> publishedNs_{0};
   std::atomic<int> lateTones_{0};
-  std::atomic<RenderHook> renderHook_{nullptr};
-  std::atomic<void*> renderUser_{nullptr};
-  PlaceHook placeHook_ = nullptr;
-  void* placeUser_ = nullptr;
 };
 
 }  // namespace reelix

@@ -66,15 +66,15 @@ std::string pageForTheEar(std::string_view cp437Page) {
   return out;
 }
 
-PagerHooks spokenPages(ConsoleTextSink& sink) {
-  PagerHooks hooks;
-  hooks.shown = [&sink](std::string_view cp437) {
+PagerCallbacks spokenPages(ConsoleTextSink& sink) {
+  PagerCallbacks callbacks;
+  callbacks.shown = [&sink](std::string_view cp437) {
     sink.write(pageForTheEar(cp437));
     // The page is on the screen and the pager waits for a key.
     sink.gameWaits();
   };
-  hooks.keyTaken = [&sink] { sink.keyTaken(); };
-  return hooks;
+  callbacks.keyTaken = [&sink] { sink.keyTaken(); };
+  return callbacks;
 }
 
 std::string GatheringSink::note() const {

@@ -53,7 +53,7 @@ std::string pageForTheEar(std::string_view cp437Page);
 // The game's own pager and commands, heard: each page of the help document,
 // and each line a command prints, is said as it is shown; a key taken there
 // cuts it short, as any key does.
-PagerHooks spokenPages(ConsoleTextSink& sink);
+PagerCallbacks spokenPages(ConsoleTextSink& sink);
 
 // How an utterance is sent: put into words for the ear, or as it is.
 enum class SpokenText { Words, Raw };
