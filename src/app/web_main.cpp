@@ -3,20 +3,27 @@
 // folder of its own. Leaving the casino, or a fatal failure, shows a closing
 // line with a key to play again, and the next game starts from the door. A
 // fault that gets past all that is named on the page's failure line, with
-// the same key.
+// the same key. Every visit is recorded, as with --record, for the page to
+// save; a recording chosen on the page is replayed at the game's own pace, as
+// with --replay, and its outcome shown on the page's line beside the chooser.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "app/recorded_play.h"
 #include "commands/pager.h"
 #include "console/console.h"
 #include "devices/speech/speech_sink.h"
 #include "game/game.h"
 #include "hosts/web/web_host.h"
+#include "recording/recorder.h"
+#include "recording/recording.h"
 
 namespace {
 
@@ -78,6 +85,61 @@ void waitForAnyKey(WebHost& page) {
   while (!page.pollKey()) page.sleepUntil(page.monotonicNs() + 3'600'000'000'000, true);
 }
 
+// One visit from the door, recorded line by line for the page to save. The
+// closing screen is the page's, not the game's: it is not recorded.
+void playVisit(WebHost& page, speech::GatheringSink& speech) {
+  // The page has no interpreter of its own: the recorder passes the commands
+  // on to the game's, which takes its keys and its time from the recorder.
+  struct NoInterpreter final : CommandRunner {
+    Result run(const std::string&) override { return Result::CannotStart; }
+  } none;
+  Host shown{page, page, page, page, page, none, speech};
+  recording::Recorder recorder(shown, recordPageLine);
+  PagerCallbacks pages = speech::spokenPages(speech);
+  pages.readHelp = recorder.recordHelp(readHelpDocument);
+  // The help document's pages are spoken as they are shown.
+  ScreenCommands commands(page, recorder, recorder, std::move(pages));
+  recorder.passOn(commands, commands);
+  std::string fault;
+  try {
+    Console console(recorder.host());
+    recorder.finish(runProgram(console));
+    closingScreen(console);
+    return;
+  } catch (const ReplayChosen&) {
+    throw;
+  } catch (...) {
+    fault = faultText();
+  }
+  showPageFailure(fault);
+  waitForAnyKey(page);
+  clearPageFailure();
+}
+
+std::string fileText(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The recording the player chose, replayed on the page; the outcome is told in
+// the terminal's words, and any key then plays again from the door.
+void replayChosen(WebHost& page, speech::GatheringSink& speech) {
+  takeChosenReplay();
+  const std::string name = fileText(kChosenNameFile);
+  std::string outcome;
+  try {
+    const recording::Recording rec = recording::readRecording(fileText(kChosenReplayFile));
+    showReplayNote(name + ": replaying");
+    outcome =
+        playBack(rec, {page, page, speech, &page, &page}, speech::spokenPages(speech)).message;
+  } catch (const recording::RecordingError& e) {
+    outcome = e.what();
+  }
+  showReplayNote(name + ": " + outcome);
+  page.offerKeys({KeyOffer::Kind::AnyKey, {}, false, false, {"Play again"}});
+  waitForAnyKey(page);
+}
+
 }  // namespace
 
 int main() {
@@ -86,21 +148,15 @@ int main() {
 
   WebHost page;
   speech::GatheringSink speech(std::make_unique<PageSpeech>(), std::string());
-  // The help document's pages are spoken as they are shown.
-  ScreenCommands commands(page, page, page, speech::spokenPages(speech));
-  Host host{commands, page, page, page, page, commands, speech};
   for (;;) {
-    std::string fault;
     try {
-      Console console(host);
-      runProgram(console);
-      closingScreen(console);
-      continue;
-    } catch (...) {
-      fault = faultText();
+      if (replayWaiting())
+        replayChosen(page, speech);
+      else
+        playVisit(page, speech);
+    } catch (const ReplayChosen&) {
+      // The visit or replay is given up: the next turn replays the choice.
+      clearPageFailure();
     }
-    showPageFailure(fault);
-    waitForAnyKey(page);
-    clearPageFailure();
   }
 }

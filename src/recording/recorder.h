@@ -65,6 +65,8 @@ class Recorder final : public Display,
   // Speaker
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override { inner_.speaker.stop(); }
+  // The moments a host makes felt (the win's chimes) are no answer to the game.
+  void cue(Cue cue) override { inner_.speaker.cue(cue); }
   std::int64_t housekeepingDueNs() override;
   void housekeeping() override { inner_.speaker.housekeeping(); }
   // Joystick

@@ -86,6 +86,8 @@ class Replayer final : public Display,
   // Speaker
   void tone(double frequencyHz, std::int64_t startNs, std::int64_t endNs) override;
   void stop() override { output_.speaker.stop(); }
+  // The moments a host makes felt (the win's chimes) are no answer to the game.
+  void cue(Cue cue) override { output_.speaker.cue(cue); }
   std::int64_t housekeepingDueNs() override;
   void housekeeping() override { output_.speaker.housekeeping(); }
   // Joystick

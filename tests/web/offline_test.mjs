@@ -20,7 +20,7 @@ test.after(() => b.close());
 const site = siteDir();
 
 const SCRIPTS = ['reelix_page.js', 'reelix_screen.js', 'reelix_sound.js', 'reelix_speech.js', 'reelix_keys.js',
-  'reelix_buttons.js', 'reelix_touch.js', 'reelix_files.js', 'reelix_offline.js'];
+  'reelix_buttons.js', 'reelix_touch.js', 'reelix_files.js', 'reelix_recording.js', 'reelix_offline.js'];
 const PAGE = ['index.html', ...SCRIPTS, 'reelix.js', 'reelix.wasm', 'reelix.data',
   'reelix.webmanifest', 'icon-32.png', 'icon-180.png', 'icon-192.png', 'icon-512.png', 'reelix.txt'];
 

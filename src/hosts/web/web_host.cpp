@@ -49,6 +49,10 @@ EM_JS(void, reelixCancelSpeech, (), { ReelixPage.cancelSpeech(); });
 EM_JS(void, reelixPrepareFiles, (), { ReelixPage.prepareFiles(FS); });
 EM_JS(void, reelixFailed, (const char* text), { ReelixPage.failed(UTF8ToString(text)); });
 EM_JS(void, reelixFailureGone, (), { ReelixPage.failureGone(); });
+EM_JS(int, reelixReplayWaiting, (), { return ReelixPage.replayWaiting ? 1 : 0; });
+EM_JS(void, reelixReplayTaken, (), { ReelixPage.replayWaiting = false; });
+EM_JS(void, reelixReplayNote, (const char* text), { ReelixPage.replayNote(UTF8ToString(text)); });
+EM_JS(void, reelixRecordLine, (const char* line), { ReelixPage.recordLine(UTF8ToString(line)); });
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -127,6 +131,7 @@ void WebHost::cue(Cue cue) {
 }
 
 std::optional<std::string> WebHost::pollKey() {
+  if (reelixReplayWaiting()) throw ReplayChosen{};
   return pageKeys().pop();
 }
 
@@ -140,6 +145,7 @@ std::int64_t WebHost::timeOfDayNs() {
 
 void WebHost::sleepUntil(std::int64_t deadline, bool wakeOnKey) {
   for (;;) {
+    if (reelixReplayWaiting()) throw ReplayChosen{};
     std::int64_t now = monotonicNs();
     draw(now);
     if (now >= deadline || (wakeOnKey && !pageKeys().empty())) return;
@@ -171,6 +177,22 @@ Joystick::Buttons WebHost::takeButtons() {
   b.pressed = static_cast<std::uint8_t>(bits & 0x0F);
   b.held = static_cast<std::uint8_t>((bits >> 4) & 0x0F);
   return b;
+}
+
+bool replayWaiting() {
+  return reelixReplayWaiting() != 0;
+}
+
+void takeChosenReplay() {
+  reelixReplayTaken();
+}
+
+void showReplayNote(const std::string& text) {
+  reelixReplayNote(text.c_str());
+}
+
+void recordPageLine(const std::string& line) {
+  reelixRecordLine(line.c_str());
 }
 
 void showPageFailure(const std::string& text) {

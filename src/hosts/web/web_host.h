@@ -71,6 +71,22 @@ class WebHost final : public Display,
   KeyOffer offered_;
 };
 
+// The player chose a recording to replay on the page: the keys and the sleeps
+// of the web host throw this, so that the visit or replay in progress is given
+// up for it.
+struct ReplayChosen {};
+// The recording is waiting, in the page's file system: its bytes and its name.
+inline constexpr const char* kChosenReplayFile = "/chosen.rec";
+inline constexpr const char* kChosenNameFile = "/chosen.name";
+bool replayWaiting();
+// The replay has taken it.
+void takeChosenReplay();
+// How the replay went (or that it plays), on the page's line beside the chooser.
+void showReplayNote(const std::string& text);
+// One line of the visit's recording, for the page to save (a visit begins
+// with the version line).
+void recordPageLine(const std::string& line);
+
 // The page's failure line below the screen, for a fault that reached the top
 // of the program: it names the fault and offers the key to play again.
 void showPageFailure(const std::string& text);

@@ -9,7 +9,8 @@
 // speaker, the bell and the win's buzz), reelix_speech.js, reelix_keys.js (the
 // keyboard), reelix_buttons.js (the offered keys as buttons, the money field),
 // reelix_touch.js (taps, the stick by touch, the gamepad, full screen),
-// reelix_files.js (the player's wheel file), reelix_offline.js (the worker).
+// reelix_files.js (the player's wheel file), reelix_recording.js (the visit's
+// recording saved, a recording replayed), reelix_offline.js (the worker).
 // A new feature of the page is a part of its own: it adds its calls to
 // ReelixPage, sets itself up in page.onStart, and is listed in index.html (in
 // the order it needs), in REELIX_PAGE_FILES (src/hosts/web/CMakeLists.txt),
@@ -73,6 +74,10 @@ var ReelixPage = (function () {
   // Wakes a sleep that a key may end (a key came, or the stick moved).
   page.wakeForInput = function () {
     if (sleeper && sleeper.onKey) wake(sleeper);
+  };
+  // Wakes any sleep (a recording was chosen to replay).
+  page.wakeNow = function () {
+    if (sleeper) wake(sleeper);
   };
   if (page.testing) page.sleeps = 0;
   // A timer takes whole milliseconds and would drop the fraction, waking the
