@@ -55,18 +55,6 @@ std::string wrapped(std::string_view text, const std::string& first, std::size_t
   return out + line + "\n";
 }
 
-std::string settingsUsage() {
-  std::string out;
-  for (const Setting& s : settingsTable()) {
-    std::string first = "  " + std::string(s.name);
-    first.resize(std::max<std::size_t>(first.size() + 1, 22), ' ');
-    std::string text(s.meaning);
-    if (s.number) text += ", " + std::string(s.accepted);
-    out += wrapped(text + "; unset: " + std::string(s.defaultText), first, 22, 80);
-  }
-  return out;
-}
-
 // Text for roff: hyphens as minus signs (options and numbers are typed so)
 // and backslashes escaped.
 std::string roff(std::string_view text) {
@@ -83,6 +71,18 @@ std::string roff(std::string_view text) {
 }
 
 }  // namespace
+
+std::string settingsUsage() {
+  std::string out;
+  for (const Setting& s : settingsTable()) {
+    std::string first = "  " + std::string(s.name);
+    first.resize(std::max<std::size_t>(first.size() + 1, 22), ' ');
+    std::string text(s.meaning);
+    if (s.number) text += ", " + std::string(s.accepted);
+    out += wrapped(text + "; unset: " + std::string(s.defaultText), first, 22, 80);
+  }
+  return out;
+}
 
 std::vector<std::string> settingNotes(const char* (*lookUp)(const char*)) {
   std::vector<std::string> notes;

@@ -21,6 +21,9 @@ std::string sampleFolder(const std::vector<std::string>& candidates);
 
 std::string usageText(const std::string& samples);
 
+// The usage's lines for the settings, made from the settings table.
+std::string settingsUsage();
+
 // Every setting of the table checked against the environment's value (given
 // by `lookUp`, std::getenv but for tests): a line for each one not taken as
 // given.

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <exception>
@@ -61,13 +62,9 @@ std::string usage(const std::string& samples) {
          "At the door there is no key to leave: choose a machine, then press Ctrl-C\n"
          "at the money prompt.\n"
          "\n"
-         "Settings (environment variables):\n"
-         "  REELIX_SPEECH       sapi (the Windows voice), auto or command:<command line>;\n"
-         "                      unset: no speech\n"
-         "  REELIX_SPEECH_RATE  the voice's rate, -100 to 100\n"
-         "  REELIX_SPEECH_TEXT  raw: texts as shown; unset: money and numbers in words\n"
-         "  REELIX_AUDIO        none: no sound; on: sound, and say why when there is none\n"
-         "  REELIX_VOLUME       loudness, 0 to 100 (default 35)\n"
+         "Settings (environment variables; a value not taken as given is reported\n"
+         "on standard error when the game ends):\n" +
+         settingsUsage() +
          "\n"
          "  --window   play in a window of its own (also when started without a console)\n"
          "  --help     show this text and exit\n"
@@ -78,6 +75,12 @@ std::string usage(const std::string& samples) {
 PlayFolder enterFolder(const std::string& samples) {
   const std::optional<std::string> local = environment(L"LOCALAPPDATA");
   return enterPlayFolder(local ? local->c_str() : nullptr, nullptr, sampleFolders(samples));
+}
+
+// The settings are plain ASCII names and values: the C library's view of the
+// environment reads them.
+const char* setting(const char* name) {
+  return std::getenv(name);
 }
 
 int playInConsole(std::unique_ptr<WinConsoleHost> console,
@@ -92,6 +95,7 @@ int playInConsole(std::unique_ptr<WinConsoleHost> console,
   int status = play(host, notes.error);
   console->restore();
   notes.fatal = console->fatalNote();
+  notes.settings = settingNotes(setting);
   printNotes(std::move(notes), speechSink, devices, folder, samples);
   return status;
 }
@@ -102,6 +106,7 @@ int playInWindow(std::unique_ptr<speech::SpeechSink> speechSink, const std::stri
   options.iconSize = 64;
   options.icon = cabinetIcon(options.iconSize);
   EndNotes notes;
+  notes.settings = settingNotes(setting);
   std::unique_ptr<WindowHost> window = WindowHost::open(options, notes.error);
   if (!window) {
     printEndNotes(notes, folder, samples);
