@@ -70,8 +70,6 @@ std::string roff(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
 std::string settingsUsage() {
   std::string out;
   for (const Setting& s : settingsTable()) {
@@ -82,6 +80,17 @@ std::string settingsUsage() {
     out += wrapped(text + "; unset: " + std::string(s.defaultText), first, 22, 80);
   }
   return out;
+}
+
+}  // namespace
+
+std::string doorAndSettingsUsage() {
+  return "At the door there is no key to leave: choose a machine, then press Ctrl-C\n"
+         "at the money prompt.\n"
+         "\n"
+         "Settings (environment variables; a value not taken as given is reported\n"
+         "on standard error when the game ends):\n" +
+         settingsUsage();
 }
 
 std::vector<std::string> settingNotes(const char* (*lookUp)(const char*)) {
@@ -144,13 +153,8 @@ std::string usageText(const std::string& samples) {
       "  cp " +
       samples +
       "/* . && reelix\n"
-      "\n"
-      "At the door there is no key to leave: choose a machine, then press Ctrl-C\n"
-      "at the money prompt.\n"
-      "\n"
-      "Settings (environment variables; a value not taken as given is reported\n"
-      "on standard error when the game ends):\n" +
-      settingsUsage() +
+      "\n" +
+      doorAndSettingsUsage() +
       "\n"
       "  --window   play in a window of its own (also when started without a\n"
       "             terminal, as from a desktop menu)\n"

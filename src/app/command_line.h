@@ -21,8 +21,9 @@ std::string sampleFolder(const std::vector<std::string>& candidates);
 
 std::string usageText(const std::string& samples);
 
-// The usage's lines for the settings, made from the settings table.
-std::string settingsUsage();
+// The note on leaving the door and the usage's lines for the settings, made
+// from the settings table: the part both programs' usages share.
+std::string doorAndSettingsUsage();
 
 // Every setting of the table checked against the environment's value (given
 // by `lookUp`, std::getenv but for tests): a line for each one not taken as

@@ -58,13 +58,8 @@ std::string usage(const std::string& samples) {
          "samples in " +
          samples +
          ".\n"
-         "\n"
-         "At the door there is no key to leave: choose a machine, then press Ctrl-C\n"
-         "at the money prompt.\n"
-         "\n"
-         "Settings (environment variables; a value not taken as given is reported\n"
-         "on standard error when the game ends):\n" +
-         settingsUsage() +
+         "\n" +
+         doorAndSettingsUsage() +
          "\n"
          "  --window   play in a window of its own (also when started without a console)\n"
          "  --help     show this text and exit\n"
