@@ -51,4 +51,30 @@ trap end EXIT
 # this script waits for the program to end as it will.
 trap ':' INT
 trap 'exit 143' TERM HUP
-"$wine" "$@"
+# A program in a terminal, or in a prefix that is kept, runs as it is.
+if [ -t 1 ] || [ -t 2 ] || $keep; then
+  "$wine" "$@"
+  exit
+fi
+# Otherwise (a test program under ctest) a run that fails with no output at
+# all is wine failing to start the program, as it now and then does with many
+# prefixes starting at once: the program is started once more, in a fresh copy
+# of the prefix. A program that fails says something first.
+out=$(mktemp)
+err=$(mktemp)
+"$wine" "$@" >"$out" 2>"$err"
+status=$?
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  echo "wine ended with status $status before the program said anything: started again" >&2
+  "$server" -k 2>/dev/null
+  "$server" -w 2>/dev/null
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  cp -a "$template/." "$WINEPREFIX/"
+  "$wine" "$@" >"$out" 2>"$err"
+  status=$?
+fi
+cat "$out"
+cat "$err" >&2
+rm -f "$out" "$err"
+exit "$status"
